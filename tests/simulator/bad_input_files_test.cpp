@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "simulator/support/compressed_files.h"
 #include "simulator/support/whole_program_cases.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -20,6 +23,25 @@ std::string lone_carriage_return(int line) {
     return "line " + std::to_string(line) +
            " ends in a lone carriage return (old Mac line ends); convert the file to Unix line ends first (for "
            "example with mac2unix).";
+}
+
+const std::string sorted_wrong_way = "map positions must not decrease (is the map sorted the wrong way?).";
+const std::string cM_going_down =
+    "the third column must be the genetic position in cM, which never decreases along the map.";
+
+// The example map with its data lines in reverse order, as
+// (head -1; tail -n +2 | tac) makes it, and the message it gets.
+std::pair<std::string, std::string> reversed_example_map() {
+    std::istringstream in(read_file(std::string(VORLAN2_SOURCE_DIR) + "/examples/example.map"));
+    std::string header;
+    std::getline(in, header);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text = header + "\n";
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) text += *line + "\n";
+    const auto position = [](const std::string& line) { return line.substr(0, line.find(' ')); };
+    return {text, "line 3 has position " + position(lines[lines.size() - 2]) + ", below the " + position(lines.back()) +
+                      " of line 2; " + sorted_wrong_way};
 }
 
 // The same text with "\r" in place of every "\n".
@@ -73,6 +95,21 @@ std::vector<Case> reader_cases() {
         Case("map empty")
             .file("map.txt", "")
             .fails(bad_file("map.txt", "no rates found in file."))
+            .creates(summary_only),
+        Case("map positions going down")
+            .file("map.txt", "position rate cM\n1000 1 0\n5000 1 0.01\n3000 1 0.02\n")
+            .fails(bad_file("map.txt", "line 4 has position 3000, below the 5000 of line 3; " + sorted_wrong_way))
+            .creates(summary_only),
+        Case("map cM negated")
+            .file("map.txt", "position rate cM\n1000 1 -0.000\n5000 1 -0.010\n")
+            .fails(bad_file("map.txt",
+                            "line 3 has genetic position -0.010 cM, below the -0.000 cM of line 2; " + cM_going_down))
+            .creates(summary_only),
+        Case("map with equal neighbours")
+            .file("map.txt", "position rate cM\n1000 1 0\n3000 1 0.004\n3000 1 0.006\n3000 1 0.006\n5000 1 0.01\n"),
+        Case("example map sorted the wrong way")
+            .file("map.txt", reversed_example_map().first)
+            .fails(bad_file("map.txt", reversed_example_map().second))
             .creates(summary_only),
         Case("haplotypes missing")
             .with({"-h", "nothing.haps"})
