@@ -8,7 +8,9 @@ namespace vorlan2 {
 
 class GeneticMapInterpolator {
 public:
-    // Both vectors must be of equal, non-zero length and outlive this object.
+    // Both vectors must be of equal, non-zero length and outlive this object;
+    // the positions must not decrease (the map reader refuses a map whose
+    // positions do).
     GeneticMapInterpolator(const std::vector<double>& positions, const std::vector<double>& values);
 
     double interpolate_genetic_position(double position) const;
@@ -16,7 +18,6 @@ public:
 private:
     const std::vector<double>& positions_;
     const std::vector<double>& values_;
-    bool non_decreasing_;
 };
 
 }  // namespace vorlan2

@@ -1,6 +1,6 @@
 // Line-by-line text input for the readers: line ends '\n' or "\r\n", lines
-// of any length, compressed files and lone carriage returns refused, and
-// whitespace-separated fields taken as views into a line.
+// of any length, compressed and binary files and lone carriage returns
+// refused, and whitespace-separated fields taken as views into a line.
 #pragma once
 
 #include <cstdio>
@@ -30,13 +30,17 @@ public:
     // The next line, valid until the next call; false once no line is left.
     // A last line without a line end is read. Raises badfilename naming the
     // file when it cannot be read, when it starts as a gzip (bgzip too), xz,
-    // bzip2 or zstd file does, or, with the line's number, when a line ends
-    // in a carriage return that no '\n' follows or cannot be held in memory.
+    // bzip2, zstd, lz4, zip or UTF-16 file does, or, with the line's number,
+    // when it is not text (a NUL byte anywhere, another control character
+    // but tab, line ends, vertical tab and form feed in its first 64 kB), or
+    // when a line ends in a carriage return that no '\n' follows or cannot
+    // be held in memory.
     bool next(std::string_view& line);
 
 private:
     bool fill();
     void grow();
+    void refuse_binary(std::string_view bytes) const;
     void refuse_carriage_return(std::string_view text) const;
 
     std::string path_;

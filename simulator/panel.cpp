@@ -19,20 +19,56 @@ using namespace vorlan2;
 
 namespace {
 
-std::optional<double> finite_field(FieldSplitter& fields) {
-    std::string_view field;
-    if (!fields.next(field)) return std::nullopt;
-    const auto value = parse_real_token(field);
+// The next field, when it is a finite number; `text` is the field as written.
+std::optional<double> finite_field(FieldSplitter& fields, std::string_view& text) {
+    if (!fields.next(text)) return std::nullopt;
+    const auto value = parse_real_token(text);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
+// A map line whose position or genetic position is below the line before's
+// (a map sorted the wrong way, cM negated, another column in the third
+// place) would give the SNPs genetic positions out of order, which the
+// copying model takes for no recombination at all. Equal neighbours are a
+// map's steps: where several points share a position the last one applies.
+class MapOrder {
+public:
+    explicit MapOrder(const std::string& file) : file_(file) {}
+
+    // Raises badfilename for data line `count` (file line count + 1) when it
+    // goes down from the line before.
+    void check(int count, double position, std::string_view position_text, double cM, std::string_view cM_text) {
+        if (count > 1 && position < position_)
+            throw below(count, "position " + std::string(position_text), previous_position_text_,
+                        "map positions must not decrease (is the map sorted the wrong way?).");
+        if (count > 1 && cM < cM_)
+            throw below(count, "genetic position " + std::string(cM_text) + " cM", previous_cM_text_ + " cM",
+                        "the third column must be the genetic position in cM, which never decreases along the map.");
+        position_ = position;
+        cM_ = cM;
+        previous_position_text_.assign(position_text);
+        previous_cM_text_.assign(cM_text);
+    }
+
+private:
+    badfilename below(int count, const std::string& what, const std::string& previous, const char* rule) const {
+        return badfilename(file_, "line " + std::to_string(count + 1) + " has " + what + ", below the " + previous +
+                                      " of line " + std::to_string(count) + "; " + rule);
+    }
+
+    const std::string& file_;
+    double position_ = 0.0;
+    double cM_ = 0.0;
+    std::string previous_position_text_;
+    std::string previous_cM_text_;
+};
+
 // A map read with a chromosome number for its positions (a PLINK .map) puts
 // every SNP outside it, where no switch is ever placed.
 bool some_snp_inside_map(const snps_map& snps, const std::vector<double>& map_positions) {
-    const auto bounds = std::minmax_element(map_positions.begin(), map_positions.end());
-    const double lowest = *bounds.first;
-    const double highest = *bounds.second;
+    const double lowest = map_positions.front();
+    const double highest = map_positions.back();
     return std::any_of(snps.begin(), snps.end(), [lowest, highest](const auto& entry) {
         const double position = entry.first;
         return lowest < position && position < highest;
@@ -108,13 +144,15 @@ void Data::read_genetic_map() {
 
     std::string_view line;
     map.next(line);
+    MapOrder order(params.genetic_map_file);
     int count = 0;
     while (map.next(line)) {
         ++count;
         FieldSplitter fields(line);
-        const auto position = finite_field(fields);
-        const auto unused = position ? finite_field(fields) : std::nullopt;
-        const auto cM = unused ? finite_field(fields) : std::nullopt;
+        std::string_view position_text, unused_text, cM_text;
+        const auto position = finite_field(fields, position_text);
+        const auto unused = position ? finite_field(fields, unused_text) : std::nullopt;
+        const auto cM = unused ? finite_field(fields, cM_text) : std::nullopt;
         const auto bad_line = [&] {
             return badfilename(params.genetic_map_file, "bad line in rates file on line " + std::to_string(count + 1));
         };
@@ -125,6 +163,7 @@ void Data::read_genetic_map() {
         // such values stay finite.
         const double value = 4.0 * params.Ne * *cM / 100.0;
         if (!std::isfinite(value)) throw bad_line();
+        order.check(count, *position, position_text, *cM, cM_text);
         map_positions.push_back(*position);
         map_values.push_back(value);
     }

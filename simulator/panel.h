@@ -31,9 +31,10 @@ public:
     // number and cM) and appends to map_positions and map_values
     // (4 Ne cM / 100), reporting through update_summary_file with params.
     // Raises badfilename naming the file when it cannot be opened or read (a
-    // compressed file, a lone carriage return among the line ends), when a
-    // data line lacks three finite numbers or scales to a value that is not
-    // finite (with its line number), or when it has no data line.
+    // compressed or binary file, a lone carriage return among the line ends),
+    // when a data line lacks three finite numbers, scales to a value that is
+    // not finite, or has a position or cM below the line before's (with its
+    // line number), or when it has no data line.
     void read_genetic_map();
     // Reads haplotype_file and legend_file in lockstep, after the map, and
     // fills n_haplotypes and snps_data with the SNPs in [lower, upper] (the

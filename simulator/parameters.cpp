@@ -55,18 +55,37 @@ private:
 
 bool begins_with_dash(const char* word) { return word[0] == '-'; }
 
-void read_disease_loci(int argc, char** argv, int flag_index, std::map<double, DiseaseLocus>& dl) {
-    const FlagValues values(argc, argv, flag_index);
-    for (int group = 1; values.has(group) && !begins_with_dash(argv[flag_index + group]); group += 4) {
-        const double rr2 = values.finite_real(group + 3);
-        const double rr1 = values.finite_real(group + 2);
-        if (rr1 < 0.0 || rr2 < 0.0) throw BadInputValueException(argv[flag_index]);
-        const int allele = values.int32(group + 1);
-        const DiseaseLocus locus(allele, rr1, rr2);
-        const double position = values.finite_real(group);
-        dl.emplace(position, locus);
+// Reads the "-dl" groups into the loci, keeping the words of each position's
+// group for the warning about a later group of that position.
+class DiseaseLociReader {
+public:
+    DiseaseLociReader(std::map<double, DiseaseLocus>& dl, std::vector<RepeatedDiseaseLocus>& repeated)
+        : dl_(dl), repeated_(repeated) {}
+
+    // The first group of a position is used; a later one is still checked.
+    void read(int argc, char** argv, int flag_index) {
+        const FlagValues values(argc, argv, flag_index);
+        for (int group = 1; values.has(group) && !begins_with_dash(argv[flag_index + group]); group += 4) {
+            const double rr2 = values.finite_real(group + 3);
+            const double rr1 = values.finite_real(group + 2);
+            if (rr1 < 0.0 || rr2 < 0.0) throw BadInputValueException(argv[flag_index]);
+            const int allele = values.int32(group + 1);
+            const DiseaseLocus locus(allele, rr1, rr2);
+            const double position = values.finite_real(group);
+            std::string words = argv[flag_index + group];
+            for (int k = 1; k < 4; ++k) words += std::string(" ") + argv[flag_index + group + k];
+            if (dl_.emplace(position, locus).second)
+                words_at_.emplace(position, std::move(words));
+            else
+                repeated_.push_back({words_at_.at(position), std::move(words)});
+        }
     }
-}
+
+private:
+    std::map<double, DiseaseLocus>& dl_;
+    std::vector<RepeatedDiseaseLocus>& repeated_;
+    std::map<double, std::string> words_at_;
+};
 
 // Label lines of the summary: the label right-aligned in 60 characters.
 std::ostream& label(std::ostream& out, const char* text) { return out << std::right << std::setw(60) << text; }
@@ -95,6 +114,7 @@ void VorlanParameters::reset_parameters() {
     Ne = 11418.0;
     upper = 500000000;
     dl.clear();
+    repeated_dl.clear();
     required_flags = {"-h", "-l", "-m", "-o"};
     flag_dependencies.clear();
 }
@@ -119,6 +139,7 @@ void VorlanParameters::specify_recognised_parameters() {
 
 void VorlanParameters::process_parameters(int argc, char** argv) {
     reset_parameters();
+    DiseaseLociReader disease_loci(dl, repeated_dl);
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         command_line += word + " ";
@@ -138,7 +159,7 @@ void VorlanParameters::process_parameters(int argc, char** argv) {
             summary_file = values.word(1) + summary_suffix;
             output_directory = output_file.parent_path();
         } else if (word == "-dl") {
-            read_disease_loci(argc, argv, i, dl);
+            disease_loci.read(argc, argv, i);
         } else if (word == "-int") {
             lower = values.int32(1);
             if (lower < 0) lower = 0;
@@ -192,6 +213,14 @@ void VorlanParameters::parameters_summary(std::ostream& out) const {
         out << "WARNING!! The following specified parameters were not recognised:"
             << "\n";
         for (const auto& flag : unrecognised_flags) out << "    " << flag << "\n";
+        out << "\n";
+    }
+
+    if (!repeated_dl.empty()) {
+        for (const auto& group : repeated_dl)
+            out << "WARNING!! Disease locus " << group.used.substr(0, group.used.find(' '))
+                << " was given more than once: the group \"" << group.used << "\" is used, \"" << group.ignored
+                << "\" is not.\n";
         out << "\n";
     }
 

@@ -29,6 +29,13 @@ public:
     std::set<std::string> unrecognised_flags;
 };
 
+// A "-dl" group whose position an earlier group has, and that earlier
+// group, which the run uses; each as typed, its four words joined by blanks.
+struct RepeatedDiseaseLocus {
+    std::string used;
+    std::string ignored;
+};
+
 class VorlanParameters : public Parameters {
 public:
     VorlanParameters();
@@ -55,5 +62,6 @@ public:
     std::filesystem::path tag_file;
     double theta;  // below 0: not given
     int upper;
-    std::map<double, DiseaseLocus> dl;  // keyed by base-pair position
+    std::map<double, DiseaseLocus> dl;              // keyed by base-pair position
+    std::vector<RepeatedDiseaseLocus> repeated_dl;  // groups not in dl, for the summary's warning
 };

@@ -48,6 +48,16 @@ std::vector<Case> command_line_cases() {
         Case("-theta infinite").with({"-theta", "inf"}).fails(bad_value("-theta")).creates(summary_only),
         Case("-Ne out of range").with({"-Ne", "40000"}).notes("Error: Ne needs to be set", true),
         Case("unknown flag").with({"-x"}).notes("    -x", false),
+        Case("-dl position again in another -dl")
+            .with({"-dl", "2000", "0", "5", "9"})
+            .notes("WARNING!! Disease locus 2000 was given more than once: the group \"2000 1 2 4\" is used, \"2000 0 "
+                   "5 9\" is not.",
+                   false),
+        Case("-dl position twice in one -dl")
+            .with({"-dl", "3000", "1", "1.5", "2.25", "3e3", "0", "5", "9"})
+            .notes("WARNING!! Disease locus 3000 was given more than once: the group \"3000 1 1.5 2.25\" is used, "
+                   "\"3e3 0 5 9\" is not.",
+                   false),
         Case("output directory under a file")
             .words_are({"-h", "panel.haps", "-l", "panel.legend", "-m", "map.txt", "-o", "afile/sub/run"})
             .file("afile", "")
@@ -116,6 +126,34 @@ std::vector<Case> output_cases() {
 
 TEST(BadInputTest, CommandLine) {
     for (const Case& c : command_line_cases()) check_case(c);
+}
+
+// A position given again changes nothing but the transcript's warning: the
+// outputs are those of the run given each position once.
+TEST(BadInputTest, RepeatedDiseaseLocusRunsAsIfGivenOnce) {
+    const RunDirectory once;
+    const RunDirectory repeated;
+    const ProgramRun first = once.run(words_with({"-dl", "3000", "1", "1.5", "2.25"}));
+    const ProgramRun second = repeated.run(
+        words_with({"-dl", "3000", "1", "1.5", "2.25", "2000", "0", "5", "9", "-dl", "3000", "0", "1", "1"}));
+    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(second.status, 0) << second.out;
+    for (const std::string& name : without(all_outputs, "run.summary"))
+        EXPECT_EQ(repeated.file(name), once.file(name)) << name;
+
+    const std::string warnings =
+        "WARNING!! Disease locus 2000 was given more than once: the group \"2000 1 2 4\" is used, \"2000 0 5 9\" is "
+        "not.\n"
+        "WARNING!! Disease locus 3000 was given more than once: the group \"3000 1 1.5 2.25\" is used, \"3000 0 1 1\" "
+        "is not.\n\n";
+    // The transcripts from the parameter summary's first section on, and
+    // without the elapsed-time line.
+    const auto body = [](const std::string& text) {
+        const std::size_t start = text.find("\n\n", text.find("Command line input is:")) + 2;
+        return text.substr(start, text.rfind("VORLAN took") - start);
+    };
+    EXPECT_EQ(body(repeated.file("run.summary")), warnings + body(once.file("run.summary")));
+    EXPECT_EQ(body(second.out), warnings + body(first.out));
 }
 
 TEST(BadInputTest, OutputFiles) {

@@ -125,7 +125,7 @@ RunResult run_scenario(const BulkScenario& c, Random& generator) {
     for (int j = 0; j < c.snps; ++j) {
         const double kind = unit(data);
         // Mostly ordinary gaps, some repeated positions, some steps backwards
-        // (an unsorted map) and some jumps that switch at once.
+        // (a negative Ne) and some jumps that switch at once.
         if (kind < 0.1)
             g += 0.0;
         else if (kind < 0.15)

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "simulator/support/endless_line.h"
 #include "simulator/support/whole_program_cases.h"
 
 namespace {
@@ -64,10 +65,11 @@ TEST(MachineLimits, LineWithoutEndIsRefusedBeforeMemoryRunsOut) {
     for (const char* flag : {"-m", "-h"}) {
         SCOPED_TRACE(flag);
         const RunDirectory dir;
-        const ProgramRun run = run_vorlan2_program(words_with({flag, "/dev/zero"}), dir.path(),
+        const EndlessLine endless;
+        const ProgramRun run = run_vorlan2_program(words_with({flag, endless.path()}), dir.path(),
                                                    [] { limit(RLIMIT_AS, rlim_t{256} << 20); });
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(ends_with_error(run.out, bad_file("/dev/zero", "line 1 is too long to fit in memory.")))
+        EXPECT_TRUE(ends_with_error(run.out, bad_file(endless.path(), "line 1 is too long to fit in memory.")))
             << tail(run.out);
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/support/endless_line.h"
 #include "simulator/support/memory_cgroup.h"
 #include "simulator/support/whole_program_cases.h"
 
@@ -118,11 +119,12 @@ TEST_P(UnderLimit, LineWithoutEndIsRefusedForEveryInput) {
     for (const char* flag : {"-h", "-l", "-m", "-t"}) {
         SCOPED_TRACE(flag);
         const TempDir dir;
+        const EndlessLine endless;
         std::vector<std::string> words = example_words(20, "run");
-        words.insert(words.end(), {flag, "/dev/zero"});
+        words.insert(words.end(), {flag, endless.path()});
         const ProgramRun run = this->run(words, dir.path());
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(ends_with_error(run.out, bad_file("/dev/zero", "line 1 is too long to fit in memory.")))
+        EXPECT_TRUE(ends_with_error(run.out, bad_file(endless.path(), "line 1 is too long to fit in memory.")))
             << tail(run.out);
     }
 }
@@ -161,11 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Limits, UnderLimit,
 
 TEST(MemoryLimits, LineWithoutEndWithoutLimitEndsBeforeAQuarterOfTheMachine) {
     const TempDir dir;
+    const EndlessLine endless;
     std::vector<std::string> words = example_words(20, "run");
-    words.insert(words.end(), {"-h", "/dev/zero"});
+    words.insert(words.end(), {"-h", endless.path()});
     const ProgramRun run = run_vorlan2_program(words, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(ends_with_error(run.out, bad_file("/dev/zero", "line 1 is too long to fit in memory.")))
+    EXPECT_TRUE(ends_with_error(run.out, bad_file(endless.path(), "line 1 is too long to fit in memory.")))
         << tail(run.out);
     // The largest resident set of the children waited for: the program's in
     // a test run alone, as CTest runs it.

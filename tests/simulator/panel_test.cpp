@@ -143,6 +143,53 @@ TEST_F(PanelTest, MapValuesMustStayFiniteThroughScalingAndInterpolation) {
     EXPECT_EQ(data_.snps_data.at(2000).genetic_position, 0.0);
 }
 
+TEST_F(PanelTest, MapPositionsAndCentimorgansMustNotDecrease) {
+    const std::string sorted_wrong_way = "map positions must not decrease (is the map sorted the wrong way?).";
+    const std::string cM_down =
+        "the third column must be the genetic position in cM, which never decreases along "
+        "the map.";
+    struct Case {
+        double Ne;
+        std::string map;
+        std::string reason;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {10000.0, "h\n1000 1 0\n2000 1 0.5\n1500 1 0.7\n",
+         "line 4 has position 1500, below the 2000 of line 3; " + sorted_wrong_way},
+        {10000.0, "h\n3000 1 2\n2000 1 1\n1000 1 0\n",
+         "line 3 has position 2000, below the 3000 of line 2; " + sorted_wrong_way},
+        {10000.0, "h\n1000 1 0\n2000 1 -0.5\n",
+         "line 3 has genetic position -0.5 cM, below the 0 cM of line 2; " + cM_down},
+        {10000.0, "h\n1000 1 0.00\n2000 1 1.20\n3000 1 0.3\n",
+         "line 4 has genetic position 0.3 cM, below the 1.20 cM of line 3; " + cM_down},
+        // Points that share a position may step the genetic position up, not down.
+        {10000.0, "h\n1000 1 0\n2000 1 1\n2000 1 2\n2000 1 2\n3000 1 2.5\n", ""},
+        {10000.0, "h\n1000 1 0\n2000 1 1\n2000 1 2\n3000 1 1.5\n",
+         "line 5 has genetic position 1.5 cM, below the 2 cM of line 4; " + cM_down},
+        {10000.0, "h\n1000 1 1\n1000 1 1\n1000 1 1\n", ""},
+        // The check is on the file's cM: a negative Ne turns the scaled
+        // values round, not the map.
+        {-10000.0, "h\n1000 1 0\n2000 1 0.5\n", ""},
+        {-10000.0, "h\n1000 1 0.5\n2000 1 0\n",
+         "line 3 has genetic position 0 cM, below the 0.5 cM of line 2; " + cM_down},
+    };
+    for (const auto& c : cases) {
+        write_file(dir_.file("map.txt"), c.map);
+        Data data = data_;
+        data.params.Ne = c.Ne;
+        testing::internal::CaptureStdout();
+        std::string message;
+        try {
+            data.read_genetic_map();
+        } catch (const badfilename& e) {
+            message = e.message;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(message, c.reason.empty() ? "" : "Error reading file " + dir_.file("map.txt") + ": " + c.reason)
+            << c.map;
+    }
+}
+
 TEST_F(PanelTest, WarnsWhenNoSnpOfTheIntervalLiesInsideTheMap) {
     const std::string warning = "Warning: no SNP in the interval lies inside the range of the genetic map.\n";
     // SNPs at 1000, 2000, 3000 and 4000.
@@ -159,7 +206,7 @@ TEST_F(PanelTest, WarnsWhenNoSnpOfTheIntervalLiesInsideTheMap) {
         {"pos rate cM\n5000 1 0\n9000 1 1\n", 0, 500000000, true},
         {"pos rate cM\n1500 1 0\n9000 1 1\n", 1000, 1000, true},
         {"pos rate cM\n1000 1 0\n4000 1 1\n", 0, 500000000, false},
-        {"pos rate cM\n9000 1 1\n3500 1 0\n", 0, 500000000, false},
+        {"pos rate cM\n3500 1 0\n9000 1 1\n", 0, 500000000, false},
         {"pos rate cM\n500 1 0\n1500 1 1\n", 1000, 1000, false},
     };
     for (const auto& c : cases) {
@@ -196,15 +243,6 @@ TEST(GeneticMapTest, RepeatedPositionsUseTheLastPoint) {
     EXPECT_EQ(map.interpolate_genetic_position(200), 9);
     EXPECT_EQ(map.interpolate_genetic_position(250), 14);
     EXPECT_EQ(map.interpolate_genetic_position(150), 2.5);
-}
-
-TEST(GeneticMapTest, UnsortedMapFollowsTheScan) {
-    // The scan stops at the first point whose successor lies beyond p.
-    const std::vector<double> positions{100, 300, 200, 400};
-    const std::vector<double> values{0, 30, 20, 40};
-    const GeneticMapInterpolator map(positions, values);
-    EXPECT_EQ(map.interpolate_genetic_position(250), 22.5);  // between 100 and 300
-    EXPECT_EQ(map.interpolate_genetic_position(350), 35.0);  // passes 300, then 200 to 400
 }
 
 TEST(GeneticMapTest, SortedSearchAgreesWithScanBitForBit) {

@@ -191,6 +191,29 @@ TEST_F(ParametersTest, DiseaseLociGroupsAccumulateFirstPositionWins) {
     EXPECT_EQ(p.dl.at(3000.0).rr, (std::vector<double>{2.0, 1.5, 1.0}));
     EXPECT_EQ(p.ncontrols, 10);
     EXPECT_TRUE(p.dl.count(7000.0));
+    ASSERT_EQ(p.repeated_dl.size(), 1u);
+    EXPECT_EQ(p.repeated_dl[0].used, "5000 1 2 4");
+    EXPECT_EQ(p.repeated_dl[0].ignored, "5000 0 9 9");
+}
+
+TEST_F(ParametersTest, RepeatedDiseaseLociAreWarnedAfterTheUnrecognisedFlags) {
+    const auto p = read_words(with(
+        {"-dl", "1500000", "1", "1.5", "2.25", "-bogus", "-dl", "1500000", "0", "5", "9", "1.5e6", "1", "1", "1"}));
+    std::ostringstream summary;
+    p.parameters_summary(summary);
+    const std::string expected =
+        "WARNING!! The following specified parameters were not recognised:\n    -bogus\n\n"
+        "WARNING!! Disease locus 1500000 was given more than once: the group \"1500000 1 1.5 2.25\" is used, "
+        "\"1500000 0 5 9\" is not.\n"
+        "WARNING!! Disease locus 1500000 was given more than once: the group \"1500000 1 1.5 2.25\" is used, "
+        "\"1.5e6 1 1 1\" is not.\n\n"
+        "FILE INPUTS\n";
+    const std::string text = summary.str();
+    const std::size_t start = text.find("WARNING");
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_EQ(text.substr(start, expected.size()), expected);
+    // The summary of a command line that repeats no position has no warning.
+    EXPECT_TRUE(read_words(with({"-dl", "1", "1", "1", "1", "2", "1", "1", "1"})).repeated_dl.empty());
 }
 
 TEST_F(ParametersTest, BadDiseaseAlleleIsAGenericErrorEvenInARepeatedGroup) {

@@ -35,7 +35,6 @@ std::vector<GoldenCase> golden_cases() {
         {"cases_gzip", with({"-m", "panel.map", "-n", "4", "6", "-t", "panel.tags", "-output_snp_summary"}, two_loci),
          "run.gz"},
         {"repeated_map", {"-m", "panel_repeated.map", "-n", "3", "3", "-dl", "30000", "1", "2", "4", "-theta", "0.01"}},
-        {"unsorted_map", with({"-m", "panel_unsorted.map", "-n", "3", "3"}, two_loci)},
         {"one_snp", {"-m", "panel.map", "-int", "30000", "30000", "-n", "2", "2", "-dl", "30000", "1", "2", "4"}},
         {"no_haps_no_gens",
          with({"-m", "panel.map", "-n", "2", "3", "-no_haps_output", "-no_gens_output", "-t", "panel.tags"}, two_loci)},
@@ -63,8 +62,7 @@ class GoldenRunTest : public testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenRunTest, OutputFilesAreUnchanged) {
     const GoldenCase& c = GetParam();
     TempDir dir;
-    for (const std::string name :
-         {"panel.haps", "panel.legend", "panel.map", "panel_repeated.map", "panel_unsorted.map", "panel.tags"})
+    for (const std::string name : {"panel.haps", "panel.legend", "panel.map", "panel_repeated.map", "panel.tags"})
         fs::copy_file(golden_dir / name, dir.path() / name);
     std::vector<std::string> words = {"-h", "panel.haps", "-l", "panel.legend", "-o", c.output, "-nrs"};
     words.insert(words.end(), c.words.begin(), c.words.end());
@@ -97,6 +95,25 @@ TEST_P(GoldenRunTest, OutputFilesAreUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(FixedSeedRuns, GoldenRunTest, testing::ValuesIn(golden_cases()),
                          [](const testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+
+// The repeated map is the plain map with more points at 21000 and 30000,
+// below the plain map's point there, which comes last. Where points share a
+// position the last applies: the SNP at 30000 takes its value and the SNPs
+// after either position interpolate from it; no SNP lies in the intervals
+// that end at the added points. So the run is the plain map's.
+TEST(GoldenRunTest, RepeatedMapPointsGiveThePlainMapsRun) {
+    TempDir dir;
+    for (const std::string name : {"panel.haps", "panel.legend", "panel.map"})
+        fs::copy_file(golden_dir / name, dir.path() / name);
+    const ProgramRun result =
+        run_vorlan2_program({"-h", "panel.haps", "-l", "panel.legend", "-o", "run", "-nrs", "-m", "panel.map", "-n",
+                             "3", "3", "-dl", "30000", "1", "2", "4", "-theta", "0.01"},
+                            dir.path());
+    ASSERT_EQ(result.status, 0) << result.out;
+    for (const std::string name : {"run.controls.haps", "run.cases.haps", "run.controls.gen", "run.cases.gen"})
+        EXPECT_EQ(read_file((dir.path() / name).string()), read_file((golden_dir / "repeated_map" / name).string()))
+            << name;
+}
 
 // The compressed run writes the plain run's bytes.
 TEST(GoldenRunTest, GzipRunHoldsThePlainRunsContent) {
