@@ -14,9 +14,11 @@ other. The data sets:
 
   example  a VCF of two chromosomes made from the example panel, the example
            map as "pos chr cM" (gzipped) and with the chromosome first (two
-           chromosomes); also the README's other claims about messages and
-           files (help, compressed inputs, split multiallelic records, a map
-           in Morgans, a run block without a fitting locus)
+           chromosomes); also the first runs' blocks, run as they stand in a
+           directory laid out as the checkout, and the README's other claims
+           about messages and files (the flags' table, help, a mistyped flag,
+           compressed inputs, split multiallelic records, a map in Morgans, a
+           run block without a fitting locus)
   chr20    the phased chr20 reference panel and map of Debian's
            shapeit4-example, and a chromosome-first map made from that map
 
@@ -104,6 +106,31 @@ def block_command(blocks, name):
 
 def run_block(blocks, name, cwd, env):
     return run(block_command(blocks, name), cwd, env, f"README block {name!r}")
+
+
+def shown_text(readme_text, after, first_line):
+    """The indented text block of the README that begins with first_line,
+    the first such after the text after; its lines without the indent."""
+    start = readme_text.index(after)
+    lines = readme_text[readme_text.index("\n    " + first_line, start) + 1:].splitlines()
+    shown = []
+    for line in lines:
+        if line and not line.startswith("    "):
+            break
+        shown.append(line[4:])
+    while not shown[-1]:
+        shown.pop()
+    return "\n".join(shown) + "\n"
+
+
+def flag_table(readme_text):
+    """The rows of the command line's table of flags: the flag, its cells."""
+    rows = {}
+    for line in readme_text.splitlines():
+        match = re.match(r"\| `(-\w+)[^`]*` \|(.*)\|$", line)
+        if match:
+            rows[match.group(1)] = [cell.strip() for cell in match.group(2).split("|")]
+    return rows
 
 
 def transcript_figure(text, label):
@@ -305,6 +332,9 @@ class ReadmePipeline:
                          str(len(DATA.haplotypes[0])))
         self.assertEqual(transcript_figure(self.transcript, "number of SNPs in interval: "),
                          str(len(DATA.legend)))
+        if DATA.name == "chr20":
+            theta = transcript_figure(self.transcript, "theta not set, so setting to a default value of ")
+            self.assertIn(f"{theta} for the 600 of chr20", flag_table(README_TEXT)["-theta"][0])
         self.assertEqual([[p, a0, a1] for _, p, a0, a1 in self.legend],
                          [[p, a0, a1] for _, p, a0, a1 in DATA.legend])
         compressed = {f"sim.{g}.{kind}.gz" for g in ("controls", "cases") for kind in ("haps", "gen")}
@@ -324,6 +354,9 @@ class ReadmePipeline:
                                  for j, row in enumerate(read_rows(self.out + ".legend")[1:]))
                 self.assertEqual(snp_fields + 6 * individuals * snps,
                                  os.path.getsize(f"{self.out}.{group}.gen"))
+                # Two header lines of 32 bytes, then 14 + 2 x the digits of each number.
+                self.assertEqual(32 + sum(14 + 2 * len(i[4:]) for i in self.sample_ids(group)),
+                                 os.path.getsize(f"{self.out}.{group}.sample"))
 
     def test_gz_outputs_are_gzip_that_bcftools_index_refuses(self):
         for group in ("controls", "cases"):
@@ -467,6 +500,19 @@ class ReadmePipeline:
         beta, _ = self.association_report()
         self.assert_close_to_report(math.log(float(row[header.index("OR")])), beta)
 
+    def test_plink2_glm_rows_omitted_or_by_firth_where_the_readme_says(self):
+        header, rows = self.glm_table("out/sim.all.pheno.glm.logistic.hybrid")
+        errors = {r[header.index("ERRCODE")] for r in rows}
+        self.assertLessEqual(errors, {".", "UNFINISHED", "CONST_OMITTED_ALLELE"})
+        for j, row in enumerate(rows):
+            counts = [self.allele1_counts[g][j] for g in ("controls", "cases")]
+            totals = [self.haplotype_counts[g] for g in ("controls", "cases")]
+            one_allele = [c in (0, n) for c, n in zip(counts, totals)]
+            constant = sum(counts) in (0, sum(totals))
+            where = f"at {row[header.index('POS')]}"
+            self.assertEqual(constant, row[header.index("ERRCODE")] == "CONST_OMITTED_ALLELE", where)
+            self.assertEqual(any(one_allele) and not constant, row[header.index("FIRTH?")] == "Y", where)
+
     def test_plink2_glm_without_omit_ref_tests_the_less_frequent_allele(self):
         header, rows = self.plink2_glm()
         total = self.haplotype_counts["all"]
@@ -474,6 +520,61 @@ class ReadmePipeline:
             if 0 < count < total and 2 * count != total:
                 expected = a1 if count < total - count else a0
                 self.assertEqual(expected, row[header.index("A1")], f"A1 at {position}")
+
+
+class ReadmeFirstRuns(unittest.TestCase):
+    """The blocks of the first runs and of a mistyped flag, run as they stand
+    in a directory laid out as the checkout, and what the README shows of
+    their transcripts."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory(prefix="vorlan2-readme-first-")
+        cls.dir = cls.scratch.name
+        os.symlink(EXAMPLES, os.path.join(cls.dir, "examples"))
+        env = fresh_shell_environment(BINARIES, cls.dir)
+        cls.transcripts = {}
+        for block, name in (("first_run", "example"), ("two_loci", "two"), ("mistyped_flag", "mistyped")):
+            run_block(BLOCKS, block, cls.dir, env)
+            with open(os.path.join(cls.dir, "out", name + ".summary")) as f:
+                cls.transcripts[name] = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def out_files(self, name):
+        return sorted(f for f in os.listdir(os.path.join(self.dir, "out")) if f.startswith(name + "."))
+
+    def test_first_run_writes_the_files_and_the_report_the_readme_shows(self):
+        section = README_TEXT[README_TEXT.index("## A first run"):README_TEXT.index("## Your own data")]
+        listed = re.findall(r"^- (.*?): ", section, re.M)
+        named = sorted(n for item in listed for n in re.findall(r"`(example\.[\w.]+)`", item))
+        self.assertEqual(named, self.out_files("example"))
+        total = sum(os.path.getsize(os.path.join(self.dir, "out", f)) for f in named)
+        self.assertEqual(re.search(r"(\d+) MB in all", section).group(1), str(round(total / 1e6)))
+        report = shown_text(README_TEXT, "## A first run", "Disease_locus_index")
+        self.assertIn("\n\n" + report + "\n", self.transcripts["example"])
+
+    def test_two_loci_report_is_the_readmes_with_a_negative_beta_for_disease_allele_0(self):
+        report = shown_text(README_TEXT, "interop:begin two_loci", "Disease_locus_index")
+        self.assertIn("\n\n" + report + "\n", self.transcripts["two"])
+        self.assertIn("disease alleles: (1) 1 (2) 0 ", self.transcripts["two"])
+        singles = re.findall(r"^\s+(\d+)\s+(\S+)\s+\S+\s+\S+$", report, re.M)
+        self.assertEqual(2, len(singles))
+        self.assertGreater(float(singles[0][1]), 0)
+        self.assertLess(float(singles[1][1]), 0)
+
+    def test_mistyped_flag_warns_at_the_top_and_the_run_takes_the_defaults(self):
+        shown = shown_text(README_TEXT, "interop:begin mistyped_flag", "Command line input is:")
+        transcript = self.transcripts["mistyped"]
+        self.assertIn(shown, transcript)
+        self.assertLess(transcript.index(shown), transcript.index("FILE INPUTS"))
+        self.assertEqual("1", transcript_figure(transcript, "no. controls to simulate: "))
+        self.assertEqual("1", transcript_figure(transcript, "no. cases to simulate: "))
+        for group in ("controls", "cases"):
+            with open(os.path.join(self.dir, "out", f"mistyped.{group}.sample")) as f:
+                self.assertEqual(3, len(f.readlines()))
 
 
 class ReadmeClaims(unittest.TestCase):
@@ -497,6 +598,40 @@ class ReadmeClaims(unittest.TestCase):
         return self.vorlan2(["-h", self.examples["haps"], "-l", self.examples["legend"],
                              "-m", map_file, "-o", "out/sim", "-n", "200", "200",
                              "-dl", "1500000", "1", "1.5", "2.25", "-nrs", *flags], directory)
+
+    def test_flag_table_lists_the_flags_the_program_recognises(self):
+        table = flag_table(README_TEXT)
+        self.assertEqual(15, len(table))
+        presence = ["-nrs", "-no_haps_output", "-no_gens_output", "-output_snp_summary"]
+        valued = {"-n": ["2", "2"], "-int": ["1000000", "2000000"], "-t": ["tags"],
+                  "-theta": ["0.1"], "-Ne": ["10000"]}
+        self.assertEqual(sorted(["-help", "-h", "-l", "-m", "-o", "-dl"] + presence + list(valued)),
+                         sorted(table))
+        with open(os.path.join(self.dir, "tags"), "w") as f:
+            f.write("1500000\n")
+        words = [word for flag, values in valued.items() for word in [flag] + values]
+        result = self.example_run(self.dir, self.examples["map"], *presence, *words)
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertNotIn("not recognised", result.stdout)
+        self.assertEqual(0, self.vorlan2(["-help"]).returncode)
+
+    def test_flag_table_defaults_are_the_programs(self):
+        table = flag_table(README_TEXT)
+        result = self.vorlan2(["-h", self.examples["haps"], "-l", self.examples["legend"],
+                               "-m", self.examples["map"], "-o", "out/sim", "-dl", "1500000", "1",
+                               "1.5", "2.25", "-nrs"])
+        self.assertEqual(0, result.returncode, result.stdout)
+        text = result.stdout
+        figure = lambda label: transcript_figure(text, label)
+        defaults = {"-n": f"`{figure('no. controls to simulate: ')} {figure('no. cases to simulate: ')}`",
+                    "-int": f"`{figure('lower: ')} {figure('upper: ')}`",
+                    "-Ne": f"`{figure('Ne: ')}`",
+                    "-theta": figure("theta not set, so setting to a default value of ") + " for the 100 "}
+        for flag, default in defaults.items():
+            with self.subTest(flag=flag):
+                self.assertIn(default, table[flag][0])
+        self.assertIn(figure("Random seed set to "), table["-nrs"][1])
+        self.assertEqual(["required"] * 4, [table[f][0] for f in ("-h", "-l", "-m", "-o")])
 
     def test_help_prints_the_readmes_text_with_status_0_and_no_file(self):
         shown = re.search(r"\n(    Help Menu\n.*?-output_snp_summary .*?\n)\n", README_TEXT, re.S)
@@ -643,6 +778,7 @@ if __name__ == "__main__":
             case = type(f"{DATASET}_{route}", (ReadmePipeline, unittest.TestCase), {"route": route})
             suite.addTests(loader.loadTestsFromTestCase(case))
         if DATASET == "example":
+            suite.addTests(loader.loadTestsFromTestCase(ReadmeFirstRuns))
             suite.addTests(loader.loadTestsFromTestCase(ReadmeClaims))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
