@@ -1,7 +1,9 @@
 // Output streams over a checked file sink, written under a temporary name and
-// renamed when complete.
+// renamed when complete; the removal of the temporary files a killed process
+// left.
 #include "common/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +212,30 @@ bool is_gzip_name(const fs::path& path) {
 }
 
 std::string temporary_name_prefix(pid_t process) { return "vorlan2.part" + std::to_string(process) + "-"; }
+
+int remove_temporary_files(int directory, pid_t process) {
+    const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return 0;
+    DIR* entries = fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return 0;
+    }
+    const std::string prefix = temporary_name_prefix(process);
+    int removed = 0;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        // The counter's numbers, as written: no sign, no leading zero.
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = name.substr(prefix.size());
+        if (number[0] == '0' || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat file = {};
+        if (fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) continue;
+        if (unlinkat(directory, name.c_str(), 0) == 0) ++removed;
+    }
+    closedir(entries);
+    return removed;
+}
 
 OutputFile::OutputFile(fs::path path) : path_(std::move(path)), name_(entry_name(path_)) {}
 

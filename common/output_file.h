@@ -29,6 +29,13 @@ bool is_gzip_name(const std::filesystem::path& path);
 // "vorlan2.partPID-", followed by a count from 1.
 std::string temporary_name_prefix(pid_t process);
 
+// Removes from the directory (a descriptor) the temporary files that the
+// process left: regular files named by temporary_name_prefix and a count,
+// nothing else, and no link followed. Returns how many were removed. Only
+// for a process that has ended, and none of whose files another process
+// could still be writing.
+int remove_temporary_files(int directory, pid_t process);
+
 }  // namespace vorlan2
 
 // Writes "writing output file " and the path (followed by " (in gzip mode) "
