@@ -1,7 +1,9 @@
 // Output streams over a checked file sink, written under a temporary name and
-// renamed when complete.
+// renamed when complete; the removal of the temporary files a killed process
+// left.
 #include "common/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,42 +129,56 @@ private:
 
 constexpr std::streamsize stream_buffer_size = 1 << 20;
 
-// The file that the path leads to, symbolic links followed, so that the file
-// takes the place of the link's target and the link stays.
-fs::path link_target(const fs::path& path) {
-    fs::path target = path;
-    for (int links = 0; links < 40; ++links) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(target, error))) return target;
-        const fs::path next = fs::read_symlink(target, error);
-        if (error) cannot_open(path, error.value());
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    cannot_open(path, ELOOP);
-}
-
-// The directory that holds the target, for the calls that name a file in it.
-int open_directory(const fs::path& path, const fs::path& target) {
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+// The directory that holds the name, for the calls that name an entry in it.
+int open_directory(const fs::path& path) {
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const int descriptor = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) cannot_open(path, errno);
     return descriptor;
 }
 
-// Creates a new file in the directory, with the permissions an existing
-// target has (or the default ones), and returns its name. The name is short
+// The path's last component, as an entry of that directory.
+std::string entry_name(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.empty() ? "." : name;
+}
+
+// An entry that another user left in a directory where anyone may create
+// names but only owners may remove them (sticky, as /tmp): a link or pipe
+// there may be a trap set for this process, as the kernel's protected
+// symlinks and fifos see it.
+bool planted(int directory, const struct stat& entry) {
+    struct stat shared = {};
+    if (fstat(directory, &shared) != 0) return true;
+    const bool sticky = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+    return sticky && entry.st_uid != geteuid() && entry.st_uid != shared.st_uid;
+}
+
+// True when an output takes the place of no file but is written into what
+// the name holds: a device or pipe, or one that a link of the user's leads
+// to (a link to /dev/null discards the file). A link to anything else, and
+// whatever another user planted, is replaced like a file and never followed.
+bool written_in_place(int directory, const std::string& name, const struct stat& entry) {
+    if (S_ISREG(entry.st_mode) || planted(directory, entry)) return false;
+    if (!S_ISLNK(entry.st_mode)) return true;
+    struct stat target = {};
+    return fstatat(directory, name.c_str(), &target, 0) == 0 && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
+}
+
+// Creates a new file in the directory, with the permissions of the file it
+// replaces (or the default ones), and returns its name. The name is short
 // and its own, so that it fits wherever the final name does; it is in the
 // signal table before the file exists.
-std::string create_temporary(const fs::path& path, int directory, const struct stat* existing,
+std::string create_temporary(const fs::path& path, int directory, const struct stat* replaced,
                              vorlan2::SignalRemovedFile& removed_on_signal, int& descriptor) {
     static std::atomic<int> counter{0};
-    const std::string stem = "vorlan2.part" + std::to_string(getpid()) + "-";
+    const std::string stem = vorlan2::temporary_name_prefix(getpid());
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = stem + std::to_string(++counter);
         if (!removed_on_signal.set(directory, name)) cannot_open(path, EMFILE);
-        descriptor = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
-            if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
+            if (replaced != nullptr) fchmod(descriptor, replaced->st_mode & 07777);
             return name;
         }
         const int error = errno;
@@ -170,6 +186,19 @@ std::string create_temporary(const fs::path& path, int directory, const struct s
         if (error != EEXIST) cannot_open(path, error);
     }
     cannot_open(path, EEXIST);
+}
+
+// The stream of an opened descriptor (the result of an open call, -1 with
+// errno when it failed), which the stream then owns.
+std::FILE* open_stream(const fs::path& path, int descriptor, const char* mode) {
+    if (descriptor < 0) cannot_open(path, errno);
+    std::FILE* file = fdopen(descriptor, mode);
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        cannot_open(path, error);
+    }
+    return file;
 }
 
 }  // namespace
@@ -182,7 +211,33 @@ bool is_gzip_name(const fs::path& path) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".gz") == 0;
 }
 
-OutputFile::OutputFile(fs::path path) : path_(std::move(path)), target_(path_) {}
+std::string temporary_name_prefix(pid_t process) { return "vorlan2.part" + std::to_string(process) + "-"; }
+
+int remove_temporary_files(int directory, pid_t process) {
+    const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return 0;
+    DIR* entries = fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return 0;
+    }
+    const std::string prefix = temporary_name_prefix(process);
+    int removed = 0;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        // The counter's numbers, as written: no sign, no leading zero.
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = name.substr(prefix.size());
+        if (number[0] == '0' || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat file = {};
+        if (fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) continue;
+        if (unlinkat(directory, name.c_str(), 0) == 0) ++removed;
+    }
+    closedir(entries);
+    return removed;
+}
+
+OutputFile::OutputFile(fs::path path) : path_(std::move(path)), name_(entry_name(path_)) {}
 
 OutputFile::~OutputFile() {
     if (!done_) {
@@ -217,13 +272,14 @@ void OutputFile::commit() {
     }
     // A file removed or replaced while it was written is lost all the same.
     struct stat now = {};
-    const int found = temporary_.empty() ? stat(path_.c_str(), &now) : fstatat(directory_, temporary_.c_str(), &now, 0);
+    const std::string& written = temporary_.empty() ? name_ : temporary_;
+    const int found = fstatat(directory_, written.c_str(), &now, 0);
     if (found != 0 || now.st_dev != sink_->identity.st_dev || now.st_ino != sink_->identity.st_ino) {
         removed_on_signal_.clear();
         throw badfilename(path_.string(), "file vanished while it was written.");
     }
     if (temporary_.empty()) return;
-    if (renameat(directory_, temporary_.c_str(), directory_, target_.filename().c_str()) != 0) {
+    if (renameat(directory_, temporary_.c_str(), directory_, name_.c_str()) != 0) {
         const int rename_error = errno;
         remove_temporary();
         throw badfilename(path_.string(), reason("can't write file", rename_error));
@@ -242,33 +298,44 @@ std::unique_ptr<vorlan2::OutputFile> open_output_file(const fs::path& path, std:
 
     // From here on the stream removes its temporary file whatever happens.
     std::unique_ptr<vorlan2::OutputFile> stream(new vorlan2::OutputFile(path));
+    const int directory = stream->directory_ = open_directory(path);
+    const char* name = stream->name_.c_str();
+    struct stat entry = {};
+    const bool exists = fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) cannot_open(path, errno);
+    if (exists && S_ISDIR(entry.st_mode)) cannot_open(path, EISDIR);
     std::FILE* file = nullptr;
     if (mode & std::ios_base::app) {
-        file = std::fopen(path.c_str(), "ab");
+        // Appending through a link would add to whatever file it leads to.
+        if (exists && S_ISLNK(entry.st_mode))
+            throw badfilename(path.string(), "can't append to a symbolic link (links are not followed); remove it.");
+        if (exists && !S_ISREG(entry.st_mode) && planted(directory, entry)) cannot_open(path, EACCES);
+        const int descriptor =
+            ::openat(directory, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        file = open_stream(path, descriptor, "ab");
     } else {
-        stream->target_ = link_target(path);
-        const fs::path& target = stream->target_;
-        struct stat existing = {};
-        const bool exists = stat(target.c_str(), &existing) == 0;
-        if (exists && S_ISDIR(existing.st_mode)) cannot_open(path, EISDIR);
-        if (exists && !S_ISREG(existing.st_mode)) {
-            file = std::fopen(path.c_str(), "wb");
-        } else {
-            // Replacing a file that could not be written to would override its protection.
-            if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) cannot_open(path, errno);
-            stream->directory_ = open_directory(path, target);
-            int descriptor = -1;
-            stream->temporary_ = create_temporary(path, stream->directory_, exists ? &existing : nullptr,
-                                                  stream->removed_on_signal_, descriptor);
-            file = fdopen(descriptor, "wb");
-            if (file == nullptr) {
-                const int error = errno;
-                ::close(descriptor);
-                cannot_open(path, error);
+        if (exists && written_in_place(directory, name, entry)) {
+            // Not truncated: the entry may have become a file since it was
+            // looked at, which is then replaced after all.
+            const int follow = S_ISLNK(entry.st_mode) ? 0 : O_NOFOLLOW;
+            const int descriptor = ::openat(directory, name, O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
+            file = open_stream(path, descriptor, "wb");
+            struct stat opened = {};
+            if (fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)) {
+                std::fclose(file);
+                file = nullptr;
             }
         }
+        if (file == nullptr) {
+            const bool replaces_file = exists && S_ISREG(entry.st_mode);
+            // Replacing a file that could not be written to would override its protection.
+            if (replaces_file && faccessat(directory, name, W_OK, AT_EACCESS) != 0) cannot_open(path, errno);
+            int descriptor = -1;
+            stream->temporary_ = create_temporary(path, directory, replaces_file ? &entry : nullptr,
+                                                  stream->removed_on_signal_, descriptor);
+            file = open_stream(path, descriptor, "wb");
+        }
     }
-    if (file == nullptr) cannot_open(path, errno);
 
     checked_file_sink sink(file, compressed, workers);
     stream->sink_ = sink.state();

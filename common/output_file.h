@@ -2,6 +2,8 @@
 // file under its final name is always whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <ios>
 #include <memory>
@@ -22,6 +24,17 @@ using OutputStream = boost::iostreams::filtering_ostream;
 
 // True when the last path component's extension (from its last '.') is ".gz".
 bool is_gzip_name(const std::filesystem::path& path);
+
+// The start of the temporary names of a process's output files:
+// "vorlan2.partPID-", followed by a count from 1.
+std::string temporary_name_prefix(pid_t process);
+
+// Removes from the directory (a descriptor) the temporary files that the
+// process left: regular files named by temporary_name_prefix and a count,
+// nothing else, and no link followed. Returns how many were removed. Only
+// for a process that has ended, and none of whose files another process
+// could still be writing.
+int remove_temporary_files(int directory, pid_t process);
 
 }  // namespace vorlan2
 
@@ -47,12 +60,15 @@ namespace vorlan2 {
 
 // An output stream on a file. Opened for output, the file is written under a
 // short temporary name of its own, "vorlan2.partPID-N", in the directory of
-// its final name (of the file a symbolic link leads to), so that it fits
-// wherever the final name does, and takes that name at commit(); destroyed
-// uncommitted (a failed write, an exception unwinding the writer) or ended by
-// a signal (SIGTERM, SIGINT, SIGHUP) it is removed. A device or pipe that the
-// name leads to, and a file opened for appending (the summary transcript),
-// are written in place.
+// its final name, so that it fits wherever the final name does, and takes
+// that name at commit(), in place of whatever had it: a file, or a symbolic
+// link, which is never followed (so that a link planted in a shared
+// directory cannot lead the file over another one). Destroyed uncommitted (a
+// failed write, an exception unwinding the writer) or ended by a signal it
+// is removed. A device or pipe at the name, or one that a link of the user's
+// leads to (not one that another user left in a sticky directory such as
+// /tmp), is written in place; so is a file opened for appending (the summary
+// transcript), which is refused when its name is a symbolic link.
 class OutputFile : public OutputStream {
 public:
     ~OutputFile() override;
@@ -72,9 +88,9 @@ private:
     void remove_temporary();
 
     std::filesystem::path path_;           // the name the caller gave
-    std::filesystem::path target_;         // the file it names, symbolic links followed
-    int directory_ = -1;                   // the target's directory, while written under a temporary name
-    std::string temporary_;                // that name in it; empty when written in place
+    std::string name_;                     // its last component
+    int directory_ = -1;                   // the directory that holds it
+    std::string temporary_;                // the name written under; empty when written in place
     SignalRemovedFile removed_on_signal_;  // the temporary file
     std::shared_ptr<OutputSinkState> sink_;
     bool done_ = false;  // committed, or failed to commit

@@ -1,6 +1,6 @@
 // The table of files a signal removes and the handler that reads it. Only
 // async-signal-safe calls are made in the handler: unlinkat, write,
-// sigaction, raise, pthread_self and pthread_kill.
+// sigaction, sigprocmask, raise, pthread_self and pthread_kill.
 #include "common/signal_cleanup.h"
 
 #include <fcntl.h>
@@ -34,7 +34,23 @@ Entry table[table_size];
 
 pthread_t main_thread;
 
-const int termination_signals[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals that end the process by default and that others send: a user,
+// a batch system's notice or time limit, a CPU-time limit (SIGXCPU), a timer
+// or a power failure; the real-time signals follow. Left out are SIGPIPE
+// and SIGXFSZ, which fail the write instead, and the faults of the process
+// itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS): after
+// one of those the table may be what went wrong, the default action keeps
+// the process as it was for its core file, and the next run on the output
+// removes what it left.
+const int ending_signals[] = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 void write_interruption(int signal) {
     char text[96];
@@ -71,8 +87,14 @@ void on_termination_signal(int signal) {
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     sigaction(signal, &default_action, nullptr);
-    // Delivered, with the default action, once the handler returns.
+    // Delivered here, with the default action, while the other signals stay
+    // blocked: the process ends with the signal it reported, and no second
+    // handler removes a name that another run may have taken meanwhile.
+    sigset_t this_signal;
+    sigemptyset(&this_signal);
+    sigaddset(&this_signal, signal);
     raise(signal);
+    sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
 }
 
 }  // namespace
@@ -105,14 +127,17 @@ void remove_files_on_termination_signals() {
     main_thread = pthread_self();
     struct sigaction action = {};
     action.sa_handler = on_termination_signal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : termination_signals) sigaddset(&action.sa_mask, signal);
+    sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : termination_signals) {
+    const auto take = [&action](int signal) {
         struct sigaction previous = {};
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        // Ignored (as under nohup), or handled by a tool that runs the
+        // program, a signal stays as it is.
+        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) return;
         sigaction(signal, &action, nullptr);
-    }
+    };
+    for (const int signal : ending_signals) take(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
 }
 
 }  // namespace vorlan2

@@ -1,6 +1,8 @@
-// What SIGTERM, SIGINT and SIGHUP leave behind: the files being written are
-// removed, from a table that the signal handler can read without allocating
-// or locking, and the process then ends with the signal's usual status.
+// What a signal that ends the process (SIGTERM, SIGINT, SIGHUP, SIGXCPU,
+// SIGUSR1 and the others that are sent to it) leaves behind: the files being
+// written are removed, from a table that the signal handler can read without
+// allocating or locking, and the process then ends with the signal's usual
+// status.
 #pragma once
 
 #include <string>
@@ -27,14 +29,18 @@ private:
     int slot_ = -1;
 };
 
-// Installs the handler of SIGTERM, SIGINT and SIGHUP, leaving a signal that
-// is ignored (as under nohup) ignored. The handler removes every file of the
-// table, writes "Interrupted by signal N; the files being written were
-// removed." to standard error and raises the signal again with its default
-// action. Signals that reach another thread are passed to the calling thread
-// (the one that creates and renames the files), so that no file is created
-// while the table is read. Call once, from the main thread, before any other
-// thread starts.
+// Installs the handler of every signal whose default action ends the
+// process, but for SIGKILL, which cannot be handled, SIGPIPE and SIGXFSZ,
+// which the program ignores to fail the write, and the faults of the
+// process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS),
+// which keep their default action. A signal that is not at its default
+// action (ignored, as under nohup) is left as it is. The handler removes
+// every file of the table, writes "Interrupted by signal N; the files being
+// written were removed." to standard error and raises the signal again with
+// its default action. Signals that reach another thread are passed to the
+// calling thread (the one that creates and renames the files), so that no
+// file is created while the table is read. Call once, from the main thread,
+// before any other thread starts.
 void remove_files_on_termination_signals();
 
 }  // namespace vorlan2

@@ -32,24 +32,69 @@ int to_console_only(const std::string& text, int status) {
     return 1;
 }
 
-// Raises GenericErrorException naming the output and the run that holds it.
-void take_output_lock(vorlan2::OutputLock& lock, const VorlanParameters& parameters) {
-    pid_t holder = 0;
-    if (lock.try_lock(vorlan2::OutputNames(parameters).lock_file(), holder)) return;
-    const std::string other_run = holder > 0 ? "another run (process " + std::to_string(holder) + ")" : "another run";
+// The transcript's line on a lock taken over from a run that ended without
+// letting it go (killed), and on the temporary files it left.
+void note_ended_holder(const vorlan2::EndedHolder& ended, const std::string& output, std::ostream& buffer) {
+    if (ended.process == 0) return;
+    using Files = vorlan2::EndedHolder::Files;
+    const std::string process = "process " + std::to_string(ended.process);
+    buffer << "The output " << output << " was locked by " << process;
+    if (ended.files == Files::elsewhere) {
+        buffer << " of another system or container, which let it go: its lock is taken over, its temporary files "
+                  "are kept.\n\n";
+        return;
+    }
+    buffer << ", which has ended: its lock is taken over, ";
+    if (ended.files == Files::id_reused)
+        buffer << "its temporary files are kept, as its process id is another process's now.\n\n";
+    else if (ended.removed == 0)
+        buffer << "it left no temporary files.\n\n";
+    else if (ended.removed == 1)
+        buffer << "the temporary file it left is removed.\n\n";
+    else
+        buffer << "the " << ended.removed << " temporary files it left are removed.\n\n";
+}
+
+// Raises GenericErrorException naming the output and what keeps the run from
+// it: the run that holds it, or what stands in the way of its lock file.
+void take_output_lock(vorlan2::OutputLock& lock, const VorlanParameters& parameters, std::ostream& buffer) {
+    using Result = vorlan2::OutputLock::Result;
+    const std::string output = parameters.output_file.string();
+    switch (lock.try_lock(vorlan2::OutputNames(parameters).lock_file())) {
+        case Result::taken:
+            note_ended_holder(lock.ended_holder(), output, buffer);
+            return;
+        case Result::no_locks:
+            buffer << "WARNING!! The output " << output << " cannot be locked: " << lock.refusal()
+                   << "; another run may write the same output files at the same time.\n\n";
+            return;
+        case Result::held_elsewhere: {
+            const pid_t holder = lock.holder();
+            const std::string other_run = holder > 0 ? "another run (process " + std::to_string(holder) + ")"
+                                                     : "another run";
+            throw GenericErrorException{
+                "Error encountered, program terminated: ",
+                "the output " + output + " is being written by " + other_run +
+                    "; choose another output name with -o, or wait until that run has ended.\n"};
+        }
+        case Result::refused:
+            break;
+    }
     throw GenericErrorException{"Error encountered, program terminated: ",
-                                "the output " + parameters.output_file.string() + " is being written by " + other_run +
-                                    "; choose another output name with -o, or wait until that run has ended.\n"};
+                                "the output " + output + " cannot be locked: " + lock.refusal() + "\n"};
 }
 
 // True when another run holds the lock of the output that a run without it
-// named (its command line failed, or the lock was refused to it).
-bool output_held_elsewhere(vorlan2::OutputLock& lock, const VorlanParameters& parameters) {
+// named (its command line failed, or the lock was refused to it). A lock
+// taken over here is noted in the transcript too.
+bool output_held_elsewhere(vorlan2::OutputLock& lock, const VorlanParameters& parameters, std::ostream& buffer) {
     if (parameters.output_file.empty()) return false;
     const auto lock_file = vorlan2::OutputNames(parameters).lock_file();
     if (vorlan2::input_file_at(parameters, lock_file)) return false;
-    pid_t holder = 0;
-    return !lock.try_lock(lock_file, holder);
+    const auto result = lock.try_lock(lock_file);
+    if (result == vorlan2::OutputLock::Result::taken)
+        note_ended_holder(lock.ended_holder(), parameters.output_file.string(), buffer);
+    return result == vorlan2::OutputLock::Result::held_elsewhere;
 }
 
 void simulate(const VorlanParameters& parameters, std::ostringstream& buffer) {
@@ -94,7 +139,7 @@ int run_vorlan2(int argc, char** argv) {
     try {
         parameters.process_parameters(argc, argv);
         refuse_outputs_over_inputs(parameters);
-        take_output_lock(lock, parameters);
+        take_output_lock(lock, parameters, buffer);
         std::remove(parameters.summary_file.c_str());
         update_summary_file(parameters, buffer, std::ios::app);
         parameters.parameters_summary(buffer);
@@ -121,13 +166,14 @@ int run_vorlan2(int argc, char** argv) {
         status = 1;
     }
 
+    // A run stopped before its outputs were checked against its inputs (by
+    // a bad command line, or by that check) must not append to an input,
+    // nor to the summary file of another run.
+    const bool summary_is_input = input_file_at(parameters, parameters.summary_file).has_value();
+    const bool held_elsewhere = !summary_is_input && !lock.held() && output_held_elsewhere(lock, parameters, buffer);
     const std::time_t end = std::time(nullptr);
     buffer << "\nVORLAN took " << std::difftime(end, start) << " seconds to complete. Have a nice day! \n";
-    // A run stopped before its outputs were checked against its inputs (by
-    // a bad command line, or by that check) must not append to an input.
-    if (input_file_at(parameters, parameters.summary_file)) return to_console_only(buffer.str(), 1);
-    // Nor to the summary file of another run.
-    if (!lock.held() && output_held_elsewhere(lock, parameters)) return to_console_only(buffer.str(), 1);
+    if (summary_is_input || held_elsewhere) return to_console_only(buffer.str(), 1);
     try {
         update_summary_file(parameters, buffer, std::ios::app);
     } catch (const badfilename& e) {

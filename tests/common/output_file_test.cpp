@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -94,7 +96,6 @@ TEST(OutputFileTest, UnopenableFileRaisesWithTheSystemsReasonAfterLogging) {
     TempDir dir;
     fs::create_directory(dir.path() / "directory");
     write_file(dir.file("file"), "");
-    fs::create_symlink("loop", dir.path() / "loop");
     const struct {
         const char* name;
         const char* reason;
@@ -102,7 +103,6 @@ TEST(OutputFileTest, UnopenableFileRaisesWithTheSystemsReasonAfterLogging) {
         {"missing/a.txt", "No such file or directory"},
         {"directory", "Is a directory"},
         {"file/a.txt", "Not a directory"},
-        {"loop", "Too many levels of symbolic links"},
     };
     for (const auto mode : {std::ios::out, std::ios::app}) {
         for (const auto& c : cases) {
@@ -117,7 +117,7 @@ TEST(OutputFileTest, UnopenableFileRaisesWithTheSystemsReasonAfterLogging) {
             EXPECT_EQ(log.str(), "writing output file " + path + "\n");
         }
     }
-    EXPECT_EQ(file_names_in(dir.path()), (Names{"directory", "file", "loop"}));
+    EXPECT_EQ(file_names_in(dir.path()), (Names{"directory", "file"}));
 }
 
 TEST(OutputFileTest, ProtectedFileOrDirectoryIsNotReplaced) {
@@ -193,22 +193,118 @@ TEST(OutputFileTest, UncommittedFileIsRemovedAndTheEarlierOneKept) {
     EXPECT_EQ(read_file(dir.file("kept.txt")), "an earlier run's file\n");
 }
 
-TEST(OutputFileTest, LinkedNameIsWrittenAtItsTargetWithItsPermissions) {
+// A link at the name is never followed: the file takes the link's place in
+// the name's directory, with the permissions a new file has, and whatever
+// the link leads to is left as it was. A link to a device or pipe is the
+// exception, written through, unless another user left it in a shared
+// sticky directory.
+TEST(OutputFileTest, LinkAtTheNameIsReplacedNotFollowed) {
     TempDir dir;
     fs::create_directory(dir.path() / "elsewhere");
-    write_file(dir.file("elsewhere/run.txt"), "old\n");
-    const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-    fs::permissions(dir.file("elsewhere/run.txt"), permissions);
-    fs::create_symlink("elsewhere/run.txt", dir.path() / "run.txt");
+    write_file(dir.file("elsewhere/file"), "kept\n");
+    const auto owner_only = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir.file("elsewhere/file"), owner_only);
+    const struct {
+        const char* name;
+        std::string target;
+    } cases[] = {
+        {"link to a file", "elsewhere/file"},       {"absolute link to a file", dir.file("elsewhere/file")},
+        {"dangling link", "elsewhere/missing/new"}, {"link to itself", "run.txt"},
+        {"link to a directory", "elsewhere"},
+    };
+    const mode_t mask = umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.target, dir.path() / "run.txt");
+        auto stream = open_output_file(dir.file("run.txt"), std::ios::out);
+        *stream << "new\n";
+        stream->commit();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "run.txt")));
+        EXPECT_EQ(read_file(dir.file("run.txt")), "new\n");
+        EXPECT_EQ(fs::status(dir.file("run.txt")).permissions(),
+                  owner_only | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(file_names_in(dir.path()), (Names{"elsewhere", "run.txt"}));
+        EXPECT_EQ(file_names_in(dir.path() / "elsewhere"), (Names{"file"}));
+        EXPECT_EQ(read_file(dir.file("elsewhere/file")), "kept\n");
+        EXPECT_EQ(fs::status(dir.file("elsewhere/file")).permissions(), owner_only);
+        fs::remove(dir.path() / "run.txt");
+    }
+    umask(mask);
 
-    auto stream = open_output_file(dir.file("run.txt"), std::ios::out);
-    *stream << "new\n";
-    EXPECT_EQ(file_names_in(dir.path() / "elsewhere").size(), 2u);  // the temporary beside the target
-    stream->commit();
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "run.txt"));
-    EXPECT_EQ(read_file(dir.file("elsewhere/run.txt")), "new\n");
-    EXPECT_EQ(fs::status(dir.file("elsewhere/run.txt")).permissions(), permissions);
-    EXPECT_EQ(file_names_in(dir.path() / "elsewhere"), (Names{"run.txt"}));
+    // Appending through a link would add to whatever it leads to.
+    fs::create_symlink("elsewhere/file", dir.path() / "run.summary");
+    try {
+        open_output_file(dir.file("run.summary"), std::ios::app);
+        ADD_FAILURE() << "appended through a link";
+    } catch (const badfilename& e) {
+        EXPECT_EQ(e.message, "Error reading file " + dir.file("run.summary") +
+                                 ": can't append to a symbolic link (links are not followed); remove it.");
+    }
+    EXPECT_EQ(read_file(dir.file("elsewhere/file")), "kept\n");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "run.summary"));
+}
+
+// What another user left at an output's name in a sticky directory that
+// anyone may write to (as /tmp): a pipe or a link to a device is replaced,
+// never written into, and a pipe is not appended to; the process's own pipe
+// there is written into.
+TEST(OutputFileTest, WhatAnotherUserLeftInAStickyDirectoryIsReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to leave files as another user";
+    TempDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    constexpr uid_t other_user = 4321;
+    struct Case {
+        const char* name;
+        bool fifo;  // else a link to /dev/full
+        bool planted;
+        std::ios::openmode mode;
+        bool replaced;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"planted link to a device", false, true, std::ios::out, true, ""},
+        {"planted pipe", true, true, std::ios::out, true, ""},
+        {"planted pipe appended to", true, true, std::ios::app, false, "can't open file (Permission denied)."},
+        {"own pipe", true, false, std::ios::out, false, ""},
+        {"own link to a device", false, false, std::ios::out, false, "can't write file (No space left on device)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path name = shared / "run.txt";
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+        } else {
+            fs::create_symlink("/dev/full", name);
+        }
+        if (c.planted) {
+            ASSERT_EQ(lchown(name.c_str(), other_user, other_user), 0);
+        }
+        // A reader, so that a pipe wrongly written into does not block.
+        const int reader = c.fifo ? open(name.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        try {
+            auto stream = open_output_file(name, c.mode);
+            *stream << "new\n";
+            stream->commit();
+            EXPECT_EQ(c.error, "");
+        } catch (const badfilename& e) {
+            EXPECT_EQ(e.message, "Error reading file " + name.string() + ": " + c.error);
+        }
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(name)), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(read_file(name.string()), "new\n");
+        }
+        if (reader >= 0) {
+            char bytes[16] = {};
+            const ssize_t length = read(reader, bytes, sizeof bytes);
+            EXPECT_EQ(std::string(bytes, length > 0 ? static_cast<std::size_t>(length) : 0),
+                      c.fifo && !c.planted ? "new\n" : "");
+            close(reader);
+        }
+        fs::remove(name);
+        EXPECT_EQ(file_names_in(shared), Names{});
+    }
 }
 
 TEST(OutputFileTest, FullDeviceIsWrittenInPlaceAndIsAFailure) {

@@ -1,17 +1,20 @@
-// The files a termination signal removes, in a child process that installs
-// the handler and is then signalled: which files go, what standard error
-// says, and how the process ends.
+// The files a signal that ends the process removes, in a child process that
+// installs the handler and is then signalled: which signals are handled,
+// which files go, what standard error says, and how the process ends.
 #include "common/signal_cleanup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/test_files.h"
 
@@ -29,27 +32,40 @@ void create(int directory, const char* name) {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     int signal;
     bool from_another_thread;
     bool ignored_before;  // as under nohup
+    bool handled;         // else it keeps its default action
 };
 
-TEST(SignalCleanup, TerminationSignalRemovesTheListedFilesAndEndsTheProcess) {
-    const Case cases[] = {
-        {"SIGTERM to the main thread", SIGTERM, false, false},
-        {"SIGINT to a worker thread", SIGINT, true, false},
-        {"SIGHUP to a worker thread", SIGHUP, true, false},
-        {"SIGHUP ignored before", SIGHUP, false, true},
+TEST(SignalCleanup, SignalThatEndsTheProcessRemovesTheListedFilesAndEndsIt) {
+    std::vector<Case> cases = {
+        {"SIGTERM to the main thread", SIGTERM, false, false, true},
+        {"SIGINT to a worker thread", SIGINT, true, false, true},
+        {"SIGHUP to a worker thread", SIGHUP, true, false, true},
+        {"SIGHUP ignored before", SIGHUP, false, true, false},
+        {"SIGXCPU ignored before", SIGXCPU, false, true, false},
+        {"SIGUSR1 to a worker thread", SIGUSR1, true, false, true},
+        {"SIGRTMIN to a worker thread", SIGRTMIN, true, false, true},
+        // A fault of the process itself: the files are left to the next run.
+        {"SIGSEGV", SIGSEGV, false, false, false},
+        {"SIGABRT", SIGABRT, false, false, false},
+        {"SIGBUS", SIGBUS, false, false, false},
     };
+    for (const int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT, SIGPWR,
+                             SIGRTMIN, SIGRTMIN + 5, SIGRTMAX})
+        cases.push_back({strsignal(signal), signal, false, false, true});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + " (" + std::to_string(c.signal) + ")");
         TempDir dir;
         const std::string err = dir.file("err.txt");
         const pid_t child = fork();
         if (child == 0) {
             if (!freopen(err.c_str(), "w", stderr)) _exit(126);
-            if (c.ignored_before) std::signal(c.signal, SIG_IGN);
+            const rlimit no_core = {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            std::signal(c.signal, c.ignored_before ? SIG_IGN : SIG_DFL);
             remove_files_on_termination_signals();
             const int directory = open(dir.path().c_str(), O_PATH | O_DIRECTORY);
             SignalRemovedFile first;
@@ -77,6 +93,11 @@ TEST(SignalCleanup, TerminationSignalRemovesTheListedFilesAndEndsTheProcess) {
         if (c.ignored_before) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(file_names_in(dir.path()), (Names{"first", "second", "cleared", "unlisted", "err.txt"}));
+            EXPECT_EQ(read_file(err), "");
+        } else if (!c.handled) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
             EXPECT_EQ(file_names_in(dir.path()), (Names{"first", "second", "cleared", "unlisted", "err.txt"}));
             EXPECT_EQ(read_file(err), "");
         } else {

@@ -75,10 +75,10 @@ std::vector<Case> output_cases() {
             .directory("run.cases.gen")
             .fails(bad_file("run.cases.gen", "can't open file (Is a directory)."))
             .creates({"run.summary", "run.controls.haps", "run.cases.haps", "run.legend", "run.controls.gen"}),
+        // A link at an output name is replaced, not followed.
         Case("output name linked into a vanished directory")
             .link("run.legend", "gone/run.legend")
-            .fails(bad_file("run.legend", "can't open file (No such file or directory)."))
-            .creates({"run.summary", "run.controls.haps", "run.cases.haps"}),
+            .creates(without(all_outputs, "run.legend")),
         Case("full device under a haplotype file")
             .link("run.controls.haps", "/dev/full")
             .fails(bad_file("run.controls.haps", full))

@@ -1,6 +1,7 @@
 // Scratch directories, file contents and limits on the process for the tests.
 #include "support/test_files.h"
 
+#include <grp.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,6 +106,12 @@ Unprivileged::Unprivileged() : was_root_(geteuid() == 0) {
 
 Unprivileged::~Unprivileged() {
     if (was_root_ && seteuid(0) != 0) std::abort();
+}
+
+bool become_user(unsigned user, unsigned group, unsigned extra_group) {
+    const gid_t groups[] = {static_cast<gid_t>(extra_group)};
+    return setgroups(extra_group == 0 ? 0 : 1, groups) == 0 && setresgid(group, group, group) == 0 &&
+           setresuid(user, user, user) == 0;
 }
 
 bool pin_to_first_cpu() {

@@ -75,6 +75,12 @@ private:
     bool was_root_;
 };
 
+// In a child process about to run something: takes the identity of another
+// user, with that user's own group and one more (set to 0 for none); false
+// when the process may not change its identity (the tests do not run as
+// root).
+bool become_user(unsigned user, unsigned group, unsigned extra_group);
+
 // Keeps the first CPU of the calling thread's affinity mask (as taskset -c
 // does); false when it cannot.
 bool pin_to_first_cpu();
