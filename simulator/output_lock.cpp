@@ -235,7 +235,8 @@ OutputLock::Result OutputLock::try_lock(const fs::path& path) {
         }
         if (created) unlinkat(directory, name.c_str(), 0);
         if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
-            return refuse(Result::no_locks, with_reason("cannot be locked on this file system", error));
+            return refuse(Result::refused, with_reason("cannot be locked on this file system", error) +
+                                               "; choose an output name with -o on a file system that takes locks.");
         return refuse(
             Result::refused,
             with_reason(writable ? "cannot be locked" : "cannot be locked by a user who may not write to it", error) +

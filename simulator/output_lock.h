@@ -30,8 +30,7 @@ public:
     enum class Result {
         taken,
         held_elsewhere,  // holder() names the process when it is known
-        refused,         // no lock can be had here: refusal() says why
-        no_locks,        // the file system takes no locks: refusal() says so; the run may go on unlocked
+        refused,         // no lock can be had here (a file system without locks too): refusal() says why
     };
 
     OutputLock() = default;
@@ -56,7 +55,7 @@ public:
 
     bool held() const { return file_ >= 0; }
     pid_t holder() const { return holder_; }
-    // After refused or no_locks, what stands in the way and what to do, as
+    // After refused, what stands in the way and what to do, as
     // the end of a sentence: "its lock file out/sim.lock is a directory;
     // remove it, or choose another output name with -o."
     const std::string& refusal() const { return refusal_; }

@@ -64,10 +64,6 @@ void take_output_lock(vorlan2::OutputLock& lock, const VorlanParameters& paramet
         case Result::taken:
             note_ended_holder(lock.ended_holder(), output, buffer);
             return;
-        case Result::no_locks:
-            buffer << "WARNING!! The output " << output << " cannot be locked: " << lock.refusal()
-                   << "; another run may write the same output files at the same time.\n\n";
-            return;
         case Result::held_elsewhere: {
             const pid_t holder = lock.holder();
             const std::string other_run = holder > 0 ? "another run (process " + std::to_string(holder) + ")"
