@@ -22,11 +22,12 @@
 #            (relative risks 1.2 and 1.44), linked (the first N SNPs from
 #            2,000,810 bp whose allele 1 has a frequency of 0.15-0.85) or
 #            spread (every k-th such SNP over the panel): 50,000 + 50,000
-#            with 9, 12 and 20 linked and 9 and 12 spread loci, and 250,000 +
-#            250,000 with 12 linked, against as many controls alone (goal:
-#            at most 1.5 times as long, at most 256 MB more than one locus),
-#            and the time a case takes at 1, 8, 9, 12 and 20 loci of each
-#            kind (SPREAD_LOCI="..." for other counts of spread loci)
+#            with 9, 12 and 20 linked and 9, 12 and 16 spread loci (16 take
+#            about a minute a run), and 250,000 + 250,000 with 12 linked,
+#            against as many controls alone (goal: at most 1.5 times as
+#            long, at most 256 MB more than one locus), and the time a
+#            case takes at 1, 8, 9, 12 and 20 loci of each kind
+#            (SPREAD_LOCI="..." for other counts of spread loci)
 #   compare: byte comparison with another build, OTHER_VORLAN2=path (e.g. an
 #            earlier revision's, built in a separate directory): the real
 #            panel's 2.0-2.7 Mb, 10,000 controls and 10,000 to 100,000 cases
@@ -231,8 +232,9 @@ run_many_loci() {
   paired_runs 50000 50000 100000 0
   one_locus_peak=$(median_of "peak resident memory" "a")
   for kind in linked spread; do
-    for count in 9 12 20; do
-      [ "$kind" = linked ] || [ "$count" != 20 ] || continue
+    local counts="9 12 20"
+    [ "$kind" = linked ] || counts="9 12 16"
+    for count in $counts; do
       read -r -a loci <<< "$(disease_loci "$kind" "$count")"
       paired_runs 50000 50000 100000 0 "${loci[@]}"
       printf 'cases, %s %s loci, 50000 + 50000: whole run %.2f s, 100000 controls alone %.2f s: %.2fx; peak %s MB, %s MB more than one locus\n' \

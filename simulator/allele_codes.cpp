@@ -24,10 +24,10 @@ AlleleCodes::Code AlleleCodes::find_or_add(const Word* alleles) {
     Code node = 0;
     for (int k = 0; k < loci_; ++k) {
         const std::size_t child = 2 * static_cast<std::size_t>(node) + ((alleles[k >> 6] >> (k & 63)) & 1u);
-        std::vector<Code>& level = trie_[static_cast<std::size_t>(k)];
+        MappedVector<Code>& level = trie_[static_cast<std::size_t>(k)];
         if (level[child] == none) {
             if (k + 1 < loci_) {
-                std::vector<Code>& next = trie_[static_cast<std::size_t>(k) + 1];
+                MappedVector<Code>& next = trie_[static_cast<std::size_t>(k) + 1];
                 level[child] = static_cast<Code>(next.size() / 2);
                 next.insert(next.end(), 2, none);
             } else {
@@ -70,8 +70,8 @@ void AlleleCodes::push_back(const Word* alleles) {
 
 // Doubling the block keeps the counts of every other block start.
 void AlleleCodes::coarsen_blocks() {
-    std::vector<std::uint32_t> kept;
-    std::vector<std::size_t> offsets;
+    MappedVector<std::uint32_t> kept;
+    MappedVector<std::size_t> offsets;
     for (std::size_t b = 0; b < block_offsets_.size(); b += 2) {
         const std::size_t end = b + 1 < block_offsets_.size() ? block_offsets_[b + 1] : block_counts_.size();
         offsets.push_back(kept.size());
@@ -100,7 +100,7 @@ void AlleleCodes::count_before(std::size_t i, std::uint32_t* counts) const {
 
 std::size_t AlleleCodes::bytes() const {
     std::size_t trie = 0;
-    for (const std::vector<Code>& level : trie_) trie += level.capacity() * sizeof(Code);
+    for (const MappedVector<Code>& level : trie_) trie += level.capacity() * sizeof(Code);
     return codes_.capacity() * sizeof(Code) + vectors_.capacity() * sizeof(Word) + trie +
            counts_.capacity() * sizeof(std::uint32_t) + block_counts_.capacity() * sizeof(std::uint32_t) +
            block_offsets_.capacity() * sizeof(std::size_t);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "simulator/mapped_allocator.h"
+
 namespace vorlan2 {
 
 class AlleleCodes {
@@ -62,13 +64,13 @@ private:
 
     int loci_ = 0;
     int words_ = 0;
-    std::vector<Code> codes_;                  // per candidate
-    std::vector<Word> vectors_;                // per code, its packed alleles
-    std::vector<std::vector<Code>> trie_;      // per locus k: per node of the first k alleles, its two children
-    std::vector<std::uint32_t> counts_;        // per code, among all candidates
-    std::size_t block_ = 256;                  // candidates between stored counts
-    std::vector<std::uint32_t> block_counts_;  // the counts before every block begun, one after another
-    std::vector<std::size_t> block_offsets_;   // per block begun, where its counts start in block_counts_
+    MappedVector<Code> codes_;                  // per candidate
+    MappedVector<Word> vectors_;                // per code, its packed alleles
+    std::vector<MappedVector<Code>> trie_;      // per locus k: per node of the first k alleles, its two children
+    MappedVector<std::uint32_t> counts_;        // per code, among all candidates
+    std::size_t block_ = 256;                   // candidates between stored counts
+    MappedVector<std::uint32_t> block_counts_;  // the counts before every block begun, one after another
+    MappedVector<std::size_t> block_offsets_;   // per block begun, where its counts start in block_counts_
 };
 
 }  // namespace vorlan2

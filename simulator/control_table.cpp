@@ -15,9 +15,9 @@ bool comes_before(const AlleleCodes::Word* a, const AlleleCodes::Word* b, int wo
 }
 
 ControlTable control_table(const AlleleCodes& codes, std::size_t haplotypes, double w) {
-    std::vector<std::uint32_t> counts(codes.code_count());
+    MappedVector<std::uint32_t> counts(codes.code_count());
     codes.count_before(haplotypes, counts.data());
-    std::vector<AlleleCodes::Code> seen;
+    MappedVector<AlleleCodes::Code> seen;
     for (std::size_t c = 0; c < counts.size(); ++c)
         if (counts[c] > 0) seen.push_back(static_cast<AlleleCodes::Code>(c));
     const int words = codes.words();

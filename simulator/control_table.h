@@ -5,17 +5,17 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "simulator/allele_codes.h"
+#include "simulator/mapped_allocator.h"
 
 namespace vorlan2 {
 
 struct ControlTable {
     int loci = 0;
-    int words = 0;                           // packed words per entry
-    std::vector<AlleleCodes::Word> alleles;  // per entry, packed
-    std::vector<double> frequency;           // per entry
+    int words = 0;                            // packed words per entry
+    MappedVector<AlleleCodes::Word> alleles;  // per entry, packed
+    MappedVector<double> frequency;           // per entry
 
     std::size_t size() const { return frequency.size(); }
     const AlleleCodes::Word* entry(std::size_t i) const { return alleles.data() + i * static_cast<std::size_t>(words); }

@@ -100,14 +100,14 @@ PairDistribution::PairDistribution(StrandList strand0, StrandList strand1, Risks
     const int D = static_cast<int>(risks_.size());
     const std::size_t loci = static_cast<std::size_t>(D);
     const std::size_t kept = std::min(loci, std::max<std::size_t>(1, max_total_bytes / (N1 * sizeof(double))));
-    std::vector<double> products((kept + 1) * N1, 1.0);  // per t <= kept, the products over the first t loci
+    MappedVector<double> products((kept + 1) * N1, 1.0);  // per t <= kept, the products over the first t loci
     // The last loci, which rows differ at most, take their factors from a
     // table of strand 1's entries for each allele of strand 0 (in as much
     // memory again); the others from strand 1's alleles.
     const std::size_t tabled = std::min(loci, max_total_bytes / (2 * N1 * sizeof(double)));
     const std::size_t untabled = loci - tabled;
-    std::vector<std::uint8_t> ones(untabled * N1);  // per untabled locus, strand 1's allele per entry
-    std::vector<double> factors(2 * tabled * N1);   // per tabled locus and allele of strand 0, per entry
+    MappedVector<std::uint8_t> ones(untabled * N1);  // per untabled locus, strand 1's allele per entry
+    MappedVector<double> factors(2 * tabled * N1);   // per tabled locus and allele of strand 0, per entry
     for (std::size_t m = 0; m < loci; ++m) {
         for (std::size_t k = 0; k < N1; ++k) {
             const int one = bit(lists_[1].entry(k), static_cast<int>(m)) ? 1 : 0;
@@ -119,7 +119,7 @@ PairDistribution::PairDistribution(StrandList strand0, StrandList strand1, Risks
                 factors[(2 * (m - untabled) + copies) * N1 + k] = risks_[m][copies + static_cast<std::size_t>(one)];
         }
     }
-    std::vector<double> weights(N1);
+    MappedVector<double> weights(N1);
     const double* f_b = lists_[1].probability.data();
     double total = 0.0;
     std::size_t to_next_total = 0;  // pairs before the next stride begins

@@ -15,15 +15,16 @@
 
 #include "simulator/allele_codes.h"
 #include "simulator/control_table.h"
+#include "simulator/mapped_allocator.h"
 
 namespace vorlan2 {
 
 // One strand's allele vectors at all loci: the products of its groups'
 // tables, in order.
 struct StrandList {
-    int words = 0;                           // packed words per entry
-    std::vector<AlleleCodes::Word> alleles;  // per entry, packed over all loci
-    std::vector<double> probability;         // per entry
+    int words = 0;                            // packed words per entry
+    MappedVector<AlleleCodes::Word> alleles;  // per entry, packed over all loci
+    MappedVector<double> probability;         // per entry
 
     std::size_t size() const { return probability.size(); }
     const AlleleCodes::Word* entry(std::size_t i) const { return alleles.data() + i * static_cast<std::size_t>(words); }
@@ -72,7 +73,7 @@ private:
     StrandList lists_[2];
     Risks risks_;
     std::size_t stride_ = 256;
-    std::vector<double> totals_;  // per stride, the running total before its first pair
+    MappedVector<double> totals_;  // per stride, the running total before its first pair
     double total_ = 0.0;
 };
 
