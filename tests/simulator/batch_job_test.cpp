@@ -56,6 +56,13 @@ std::map<std::string, std::string> files_in(const fs::path& directory) {
     return files;
 }
 
+// The refusal of a run whose output `output` another run, process `holder`, holds.
+std::string held_by(const std::string& output, pid_t holder) {
+    return "Error encountered, program terminated: the output " + output +
+           " is being written by another run (process " + std::to_string(holder) +
+           "); choose another output name with -o, or wait until that run has ended.\n";
+}
+
 TEST(BatchJob, ClosedStandardStreams) {
     const std::string message = "Error: can't write standard output: Bad file descriptor.";
     struct Case {
@@ -234,12 +241,7 @@ TEST(BatchJob, SecondRunOnAnOutputBeingWrittenIsRefused) {
         TempDir elsewhere;
         const ProgramRun second = run_vorlan2_program(large_run(same), elsewhere.path());
         EXPECT_EQ(second.status, 1);
-        EXPECT_TRUE(ends_with_error(second.out, "Error encountered, program terminated: the output " + same +
-                                                    " is being written by another run (process " +
-                                                    std::to_string(first) +
-                                                    "); choose another output name with -o, or wait until that "
-                                                    "run has ended.\n"))
-            << tail(second.out);
+        EXPECT_TRUE(ends_with_error(second.out, held_by(same, first))) << tail(second.out);
     }
     kill(first, SIGCONT);
     const ProgramRun run = finish_vorlan2_program(first, dir.path());
@@ -273,8 +275,6 @@ private:
 };
 
 TEST(BatchJob, OutputLockedByAnotherRunRefusesTheRunBeforeItWritesAnything) {
-    const std::string in_use = "is being written by another run (process " + std::to_string(getpid()) +
-                               "); choose another output name with -o, or wait until that run has ended.\n";
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -282,11 +282,9 @@ TEST(BatchJob, OutputLockedByAnotherRunRefusesTheRunBeforeItWritesAnything) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"same output", base_words, "run.lock", "Error encountered, program terminated: the output run " + in_use},
-        {"gzip output of the same name", words_with({"-o", "run.gz"}), "run.lock",
-         "Error encountered, program terminated: the output run.gz " + in_use},
-        {"in a directory", words_with({"-o", "out/run"}), "out/run.lock",
-         "Error encountered, program terminated: the output out/run " + in_use},
+        {"same output", base_words, "run.lock", held_by("run", getpid())},
+        {"gzip output of the same name", words_with({"-o", "run.gz"}), "run.lock", held_by("run.gz", getpid())},
+        {"in a directory", words_with({"-o", "out/run"}), "out/run.lock", held_by("out/run", getpid())},
         {"bad command line", {"-h", "panel.haps", "-o", "run"}, "run.lock", missing("-l")},
     };
     for (const Case& c : cases) {
@@ -518,12 +516,7 @@ TEST(BatchJob, OutputLockHoldsBetweenTwoUsersOfAGroup) {
         const ProgramRun second =
             run_vorlan2_program(large_run(output), second_dir->path(), as_user(second_user, c.second_umask));
         EXPECT_EQ(second.status, 1);
-        EXPECT_TRUE(ends_with_error(second.out, "Error encountered, program terminated: the output " + output +
-                                                    " is being written by another run (process " +
-                                                    std::to_string(first) +
-                                                    "); choose another output name with -o, or wait until that "
-                                                    "run has ended.\n"))
-            << tail(second.out);
+        EXPECT_TRUE(ends_with_error(second.out, held_by(output, first))) << tail(second.out);
         EXPECT_EQ(files_in(project), while_first_runs);
 
         kill(first, SIGKILL);

@@ -31,6 +31,24 @@ protected:
         write_file(dir_.file("panel.legend"), legend);
     }
 
+    // Reads `map` as the genetic map with this Ne: the reason it is refused
+    // for, empty when it is read.
+    std::string map_refusal(double Ne, const std::string& map) const {
+        write_file(dir_.file("map.txt"), map);
+        Data data = data_;
+        data.params.Ne = Ne;
+        testing::internal::CaptureStdout();
+        std::string reason;
+        try {
+            data.read_genetic_map();
+        } catch (const badfilename& e) {
+            const std::string prefix = "Error reading file " + dir_.file("map.txt") + ": ";
+            reason = e.message.compare(0, prefix.size(), prefix) == 0 ? e.message.substr(prefix.size()) : e.message;
+        }
+        testing::internal::GetCapturedStdout();
+        return reason;
+    }
+
     // Reads map and panel, returning what reached standard output.
     std::string read_all() {
         testing::internal::CaptureStdout();
@@ -120,21 +138,7 @@ TEST_F(PanelTest, MapValuesMustStayFiniteThroughScalingAndInterpolation) {
         {1.0, "h\n1000 1 4.5e307\n", "bad line in rates file on line 2"},
         {1.0, "h\n1000 1 -4.4e307\n3000 1 4.4e307\n", ""},
     };
-    for (const auto& c : cases) {
-        write_file(dir_.file("map.txt"), c.map);
-        Data data = data_;
-        data.params.Ne = c.Ne;
-        testing::internal::CaptureStdout();
-        std::string message;
-        try {
-            data.read_genetic_map();
-        } catch (const badfilename& e) {
-            message = e.message;
-        }
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(message, c.reason.empty() ? "" : "Error reading file " + dir_.file("map.txt") + ": " + c.reason)
-            << c.map;
-    }
+    for (const auto& c : cases) EXPECT_EQ(map_refusal(c.Ne, c.map), c.reason) << c.map;
     // The widest accepted map still gives finite positions between its points.
     data_.params.Ne = 1.0;
     write_panel("0 1\n1 0\n", "h\nrs1 1000 A G\nrs2 2000 A G\n");
@@ -173,21 +177,7 @@ TEST_F(PanelTest, MapPositionsAndCentimorgansMustNotDecrease) {
         {-10000.0, "h\n1000 1 0.5\n2000 1 0\n",
          "line 3 has genetic position 0 cM, below the 0.5 cM of line 2; " + cM_down},
     };
-    for (const auto& c : cases) {
-        write_file(dir_.file("map.txt"), c.map);
-        Data data = data_;
-        data.params.Ne = c.Ne;
-        testing::internal::CaptureStdout();
-        std::string message;
-        try {
-            data.read_genetic_map();
-        } catch (const badfilename& e) {
-            message = e.message;
-        }
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(message, c.reason.empty() ? "" : "Error reading file " + dir_.file("map.txt") + ": " + c.reason)
-            << c.map;
-    }
+    for (const auto& c : cases) EXPECT_EQ(map_refusal(c.Ne, c.map), c.reason) << c.map;
 }
 
 TEST_F(PanelTest, WarnsWhenNoSnpOfTheIntervalLiesInsideTheMap) {
