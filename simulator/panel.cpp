@@ -96,7 +96,26 @@ double allele_frequency(const std::vector<std::uint8_t>& alleles) {
 
 void label(std::ostream& out, const char* text) { out << std::right << std::setw(60) << text; }
 
+// A heap allocation's header in the C library, rounded up.
+constexpr std::size_t allocation_header = 16;
+
+std::size_t text_bytes(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 + allocation_header : 0;
+}
+
 }  // namespace
+
+std::size_t vorlan2::stored_snp_bytes(const snp& stored) {
+    // A map node holds its links (four words) beside the key and the SNP.
+    return sizeof(snps_map::value_type) + 4 * sizeof(void*) + allocation_header + stored.panel_alleles.capacity() +
+           allocation_header + text_bytes(stored.rs_id) + text_bytes(stored.allele0) + text_bytes(stored.allele1);
+}
+
+std::size_t Data::bytes_held() const {
+    std::size_t bytes = (map_values.capacity() + map_positions.capacity()) * sizeof(double);
+    for (const auto& entry : snps_data) bytes += stored_snp_bytes(entry.second);
+    return bytes;
+}
 
 void Data::read_genetic_map() {
     std::ostringstream buffer;

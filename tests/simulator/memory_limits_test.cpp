@@ -62,8 +62,9 @@ bool refused_for_memory(const std::string& transcript, const std::string& haplot
     const std::regex message("\nError encountered, program terminated: the " + haplotypes +
                              " simulated haplotypes of 2000 SNPs would take " + megabytes +
                              " MB, more than the [0-9]+ MB of memory this run may use for them; simulate fewer "
-                             "individuals or a shorter interval\\.\n\n\n\nVORLAN took [0-9]+ seconds");
-    return std::regex_search(transcript, message) && ends_with_elapsed_line(transcript);
+                             "individuals or a narrower interval \\(\"-int\"\\)\\.\n\n\n\nVORLAN took [0-9]+ seconds");
+    return std::regex_search(transcript, message) && needs_read_larger_than_rooms(transcript) &&
+           ends_with_elapsed_line(transcript);
 }
 
 struct MemoryLimit {
@@ -106,12 +107,12 @@ protected:
 
 TEST_P(UnderLimit, TooLargeRunIsRefusedBeforeTheWork) {
     const TempDir dir;
-    // 1,200,000 individuals on the example panel: 585 MB of haplotypes.
+    // 1,200,000 individuals on the example panel: 591 MB of haplotypes with their phenotypes.
     const ProgramRun run = this->run(example_words(600000, "run"), dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(refused_for_memory(run.out, "2400000", "585")) << tail(run.out);
+    EXPECT_TRUE(refused_for_memory(run.out, "2400000", "591")) << tail(run.out);
     EXPECT_EQ(run.out.find("Simulating haplotypes"), std::string::npos);
-    EXPECT_TRUE(refused_for_memory(read_file(dir.file("run.summary")), "2400000", "585"));
+    EXPECT_TRUE(refused_for_memory(read_file(dir.file("run.summary")), "2400000", "591"));
 }
 
 TEST_P(UnderLimit, LineWithoutEndIsRefusedForEveryInput) {
@@ -187,8 +188,8 @@ TEST(MemoryLimits, CompressedRunFinishesInAnyAddressSpaceAboveTheLeastItNeeds) {
     ASSERT_EQ(free_run.status, 0) << tail(free_run.out);
     const std::regex memory_message(
         "\n(Error: not enough memory to complete the run\\.|Error reading file [^\n]*: can't write file \\(Cannot "
-        "allocate memory\\)\\.|Error encountered, program terminated: [^\n]* MB of memory this run may use [^\n]*)"
-        "\n\n\nVORLAN took");
+        "allocate memory\\)\\.|Error encountered, program terminated: [^\n]*, more than the [^\n]* of memory "
+        "[^\n]*)\n\n\nVORLAN took");
     std::optional<std::size_t> least;
     for (std::size_t megabytes = 64; megabytes <= 320; megabytes += 32) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
