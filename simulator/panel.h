@@ -49,7 +49,10 @@ public:
     // among the line ends), when a legend or haplotype line is malformed or
     // has another number of alleles than the first (with its line number),
     // when the legend's first line is a SNP line and the haplotype file has a
-    // line for it, or when no SNP lies in the interval.
+    // line for it, when no SNP lies in the interval, or, naming the SNPs
+    // stored, the memory the panel would need and the room, when the SNPs
+    // and the packed rows to be made of them would not leave room to go on
+    // in the memory the run may use (read again as they grow).
     void read_haplotype_data();
     // The memory held: the stored SNPs and the map.
     std::size_t bytes_held() const;
