@@ -110,7 +110,9 @@ void Vorlanerator::limit_case_model(std::size_t bytes) {
 
 void Vorlanerator::share_case_model_memory(std::size_t tables, std::size_t runs) {
     case_distribution_cache.set_limit(tables / 2);
-    disease_runs_.set_limit(saturating_add(tables / 4, runs));
+    // Runs of loci keep their quarter, or what the plan gives them where
+    // their codes for the individuals outgrow it.
+    disease_runs_.set_limit(std::max(tables / 4, runs));
     control_frequency_cache.set_limit(tables / 8);
 }
 

@@ -32,7 +32,7 @@ struct MemoryNeeds {
 
 struct MemoryPlan {
     std::size_t tables = 0;  // what the case model's tables may hold: tables_most, or less when less is left
-    std::size_t runs = 0;    // what runs of loci may take beyond their quarter of the tables: runs_least and more
+    std::size_t runs = 0;    // what runs of loci may take where it is more than their quarter of the tables
 };
 
 // Checks the panel, the simulated haplotypes, the case model's data for the

@@ -132,7 +132,7 @@ public:
     // unless set): half for the case distributions, a quarter for the allele
     // codes of runs of loci, an eighth for the control tables. A run gives
     // them less when less of the memory the process may use is left, and the
-    // runs more for the part of their codes that grows with the individuals.
+    // runs more where their codes for the individuals outgrow their share.
     void limit_case_model(std::size_t bytes);
     // The parts of the run's memory plan: the panel held (its SNPs, the map,
     // the packed rows), the Haplotype set, the case model's data for the
@@ -168,8 +168,8 @@ private:
     // least and the most for runs of loci, and the least its tables must be
     // given for the worst grouping of the loci.
     void add_case_model_needs(const std::vector<int>& disease_snps, vorlan2::MemoryNeeds& needs) const;
-    // Shares `tables` among the case model's caches, and gives the runs of
-    // loci `runs` more.
+    // Shares `tables` among the case model's caches; runs of loci may take
+    // `runs` where that is more than their share.
     void share_case_model_memory(std::size_t tables, std::size_t runs);
     // The candidates the case model's runs are made for: the panel and every
     // simulated haplotype of the run.
