@@ -166,9 +166,10 @@ void Vorlanerator::add_case_model_needs(const std::vector<int>& disease_snps, Me
     // of one run of them at a time, the most that one case pins.
     needs.runs_least = run_candidate_bytes(D, K);
     needs.individuals = saturating_add(saturating_mul(D, ((K + 63) / 64) * sizeof(Word)), needs.runs_least);
-    // The codes of a run for every locus: spread loci, a run each, are then
-    // not made again case after case once their codes outgrow the quarter.
-    needs.runs_wanted = saturating_mul(D - 1, saturating_mul(K, sizeof(AlleleCodes::Code)));
+    // The codes of every run the loci can form: the more individuals, the
+    // longer the segments, and the more ways spread loci share them; a run
+    // dropped is made again at the cost of a pass over every candidate.
+    needs.runs_wanted = saturating_mul(D * (D + 1) / 2 - 1, saturating_mul(K, sizeof(AlleleCodes::Code)));
 }
 
 void Vorlanerator::calculate_control_hap_freq(const std::vector<int>& snp_list,
