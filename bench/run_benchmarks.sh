@@ -27,7 +27,13 @@
 #            against as many controls alone (goal: at most 1.5 times as
 #            long, at most 256 MB more than one locus), and the time a
 #            case takes at 1, 8, 9, 12 and 20 loci of each kind
-#            (SPREAD_LOCI="..." for other counts of spread loci)
+#            (SPREAD_LOCI="..." for other counts of spread loci); then a
+#            million individuals: 500,000 + 500,000 on the real panel with
+#            one locus against 1,000,000 controls alone (goal: at most 1.1
+#            times as long, a peak at most 1 GB above the haplotype set of
+#            5.9 GB; medians of MILLION_REPEAT pairs, default 3, a minute a
+#            run), and 1,000,000 + 1,000,000 on the example panel with 1 and
+#            3 linked loci, once each (time and peak)
 #   compare: byte comparison with another build, OTHER_VORLAN2=path (e.g. an
 #            earlier revision's, built in a separate directory): the real
 #            panel's 2.0-2.7 Mb, 10,000 controls and 10,000 to 100,000 cases
@@ -225,6 +231,34 @@ run_cases() {
     previous_n=$n previous_seconds=$seconds
   done
   run_many_loci
+  run_million
+}
+
+run_example_disease() {  # label, controls, cases, disease loci: no haplotype or genotype files
+  local d=$work/example e=$root/examples label=$1 controls=$2 cases=$3
+  shift 3
+  rm -rf "$d"; mkdir -p "$d"
+  python3 "$timer" "$label" "$vorlan2" -h "$e/example.haps" -l "$e/example.legend" -m "$e/example.map" \
+    -o "$d/cases" -n "$controls" "$cases" -dl "$@" -nrs -no_haps_output -no_gens_output
+  rm -rf "$d"
+}
+
+run_million() {
+  local repeat=${MILLION_REPEAT:-3} snps row_bytes set_mb
+  snps=$(($(wc -l < "$work/real/panel.legend") - 1))
+  row_bytes=$(((snps + 63) / 64 * 8))
+  # In MB of 2^20 bytes, as the peak is.
+  set_mb=$(awk -v r="$row_bytes" 'BEGIN { printf "%.0f", 2000000 * r / 1048576 }')
+  paired_runs 500000 500000 1000000 0
+  printf 'cases 500000 + 500000: whole run %.2f s, 1000000 controls alone %.2f s: %.2fx; peak %s MB, %s MB above the haplotype set (%s MB)\n' \
+    "$(median_of total a)" "$(median_of total b)" "$(median_of total "a / b")" \
+    "$(median_of "peak resident memory" a)" "$(median_of "peak resident memory" "a - $set_mb")" "$set_mb"
+  # Once each: that they finish, in what time and memory. The three loci lie
+  # within 600 bp, their allele 1 of frequencies 0.25, 0.75 and 0.45.
+  run_example_disease "example panel, 1000000 + 1000000, 1 locus" 1000000 1000000 1500000 1 1.5 2.25 |
+    grep -E "total|peak resident"
+  run_example_disease "example panel, 1000000 + 1000000, 3 linked loci" 1000000 1000000 1500000 1 1.5 2.25 \
+    1500561 1 1.5 2.25 1500594 1 1.5 2.25 | grep -E "total|peak resident"
 }
 
 run_many_loci() {

@@ -30,6 +30,8 @@ public:
     // No candidate yet, at `loci` loci (at least 1).
     explicit AlleleCodes(int loci);
 
+    // Makes room for the codes of this many candidates at once.
+    void reserve(std::size_t candidates) { codes_.reserve(candidates); }
     // Appends a candidate with the given packed alleles.
     void push_back(const Word* alleles);
     // The code of the given packed alleles, numbered now (carried by no

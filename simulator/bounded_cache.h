@@ -56,8 +56,12 @@ public:
         --entry.pins;
     }
 
-    // Pinned values are not dropped until unpin_all().
+    // Pinned values are not dropped until unpinned as often, or unpin_all().
     void pin(const Key& key) { ++index_.at(key)->pins; }
+    void unpin(const Key& key) {
+        Entry& entry = *index_.at(key);
+        if (entry.pins > 0) --entry.pins;
+    }
     void unpin_all() {
         for (Entry& entry : entries_) entry.pins = 0;
     }

@@ -14,7 +14,9 @@
 #include "common/invariant.h"
 #include "random/random.h"
 #include "simulator/disease_choice.h"
-#include "simulator/usable_memory.h"
+#include "simulator/memory_plan.h"
+#include "simulator/saturating.h"
+#include "simulator/size_text.h"
 #include "simulator/vorlanerator.h"
 
 using namespace vorlan2;
@@ -23,32 +25,14 @@ namespace {
 
 using Word = AlleleCodes::Word;
 
-std::size_t saturating_add(std::size_t a, std::size_t b) {
-    std::size_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::size_t>::max() : sum;
-}
-
-std::size_t saturating_mul(std::size_t a, std::size_t b) {
-    std::size_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::size_t>::max() : product;
-}
-
-std::size_t megabytes(std::size_t bytes) {
-    return bytes / (std::size_t{1} << 20) + (bytes % (std::size_t{1} << 20) != 0);
-}
-
-// Refuses tables that the case model could not hold: before the work when
-// the worst grouping of the loci could not be, and otherwise for a grouping
-// that cannot (a direct call with more loci than a run ever sees).
-[[noreturn]] void refuse_tables(std::size_t loci, std::size_t needed, std::size_t limit) {
-    std::ostringstream reason;
-    reason << "the case model's tables for these " << loci << " disease loci would need ";
-    if (needed == std::numeric_limits<std::size_t>::max())
-        reason << "more than 2^64 bytes";
-    else
-        reason << megabytes(needed) << " MB";
-    reason << ", more than the " << megabytes(limit) << " MB it may hold; use fewer disease loci.\n";
-    throw GenericErrorException{"Error encountered, program terminated: ", reason.str()};
+// Refuses case distributions that the case model could not hold: a direct
+// call with more loci than the plan of a run ever lets through.
+[[noreturn]] void refuse_distribution(std::size_t loci, std::size_t needed, std::size_t limit) {
+    const SizeAgainstRoom sizes = size_against_room(needed, limit);
+    throw GenericErrorException{"Error encountered, program terminated: ",
+                                "the case model's case distributions for these " + std::to_string(loci) +
+                                    " disease loci would need " + sizes.need + ", more than the " + sizes.room +
+                                    " it may hold for them; use fewer disease loci.\n"};
 }
 
 // min(2^loci, cap), the most distinct allele vectors at `loci` loci among cap haplotypes.
@@ -56,18 +40,36 @@ std::size_t vectors_at_most(std::size_t loci, std::size_t cap) {
     return loci >= 63 ? cap : std::min(std::size_t{1} << loci, cap);
 }
 
-// The bytes an allele-code run of `loci` loci over K candidates takes at the
-// most: codes, stored counts, packed vectors, counts and the trie.
-std::size_t run_bytes_at_most(std::size_t loci, std::size_t K) {
-    const std::size_t codes = vectors_at_most(loci, K + 1);
+// The bytes of an allele-code run of `loci` loci over K candidates that grow
+// with the candidates, at the most: the codes, reserved for every candidate,
+// and the counts before every block (at most 8 K + 4096 and the codes'
+// number of them, or the codes' number for each block of 256 candidates
+// begun) with their offsets, which a vector's growth and the thinning of the
+// blocks may hold three times over.
+std::size_t run_candidate_bytes(std::size_t loci, std::size_t K) {
+    const std::size_t codes = vectors_at_most(loci, saturating_add(K, 1));
+    const std::size_t blocks = K / 256 + 1;
+    const std::size_t counts =
+        std::min(saturating_add(saturating_mul(K, 8), saturating_add(4096, codes)), saturating_mul(blocks, codes));
+    return saturating_add(saturating_mul(K, sizeof(AlleleCodes::Code)),
+                          saturating_mul(3, saturating_add(saturating_mul(counts, sizeof(std::uint32_t)),
+                                                           saturating_mul(blocks, sizeof(std::size_t)))));
+}
+
+// The bytes of such a run that grow with the loci, at the most: the packed
+// vector and the count of each code, and the trie, each of which a vector's
+// growth may hold twice over.
+std::size_t run_loci_bytes(std::size_t loci, std::size_t K) {
+    const std::size_t codes = vectors_at_most(loci, saturating_add(K, 1));
     const std::size_t words = (loci + 63) / 64;
-    std::size_t bytes = saturating_mul(K, sizeof(AlleleCodes::Code));
-    bytes = saturating_add(bytes, saturating_mul(saturating_add(saturating_add(saturating_mul(K, 8), 4096), codes),
-                                                 sizeof(std::uint32_t)));
-    bytes = saturating_add(bytes, saturating_mul(codes, words * sizeof(Word) + sizeof(std::uint32_t)));
+    std::size_t bytes = saturating_mul(codes, words * sizeof(Word) + sizeof(std::uint32_t));
     for (std::size_t k = 0; k < loci; ++k)
         bytes = saturating_add(bytes, saturating_mul(vectors_at_most(k, codes), 2 * sizeof(AlleleCodes::Code)));
-    return bytes;
+    return saturating_mul(2, bytes);
+}
+
+std::size_t run_bytes_at_most(std::size_t loci, std::size_t K) {
+    return saturating_add(run_candidate_bytes(loci, K), run_loci_bytes(loci, K));
 }
 
 // Packs alleles [first, first + loci) of a vector of one allele per locus.
@@ -103,24 +105,31 @@ std::pair<int, int> run_around(const std::vector<int>& states, int k) {
 
 void Vorlanerator::limit_case_model(std::size_t bytes) {
     case_model_most_ = bytes;
-    share_case_model_memory(bytes);
+    share_case_model_memory(bytes, 0);
 }
 
-void Vorlanerator::share_case_model_memory(std::size_t bytes) {
-    case_model_limit_ = bytes;
-    case_distribution_cache.set_limit(bytes / 2);
-    disease_runs_.set_limit(bytes / 4);
-    control_frequency_cache.set_limit(bytes / 8);
+void Vorlanerator::share_case_model_memory(std::size_t tables, std::size_t runs) {
+    case_distribution_cache.set_limit(tables / 2);
+    // Runs of loci keep their quarter, or what the plan gives them where
+    // their codes for the individuals outgrow it.
+    disease_runs_.set_limit(std::max(tables / 4, runs));
+    control_frequency_cache.set_limit(tables / 8);
 }
 
-void Vorlanerator::prepare_case_model(std::size_t memory_left) {
-    share_case_model_memory(std::min(case_model_most_, memory_left));
-    if (params.ncases <= 0 || dl_indices.empty()) return;
-    const std::size_t D = dl_indices.size();
+std::size_t Vorlanerator::case_candidates() const {
+    return std::max(static_cast<std::size_t>(disease_candidates_),
+                    static_cast<std::size_t>(std::max(panel_data.n_haplotypes, 0)) +
+                        static_cast<std::size_t>(params.simulated_haplotype_count()));
+}
+
+void Vorlanerator::add_case_model_needs(const std::vector<int>& disease_snps, MemoryNeeds& needs) const {
+    needs.disease_loci = static_cast<long long>(disease_snps.size());
+    if (params.ncases <= 0 || disease_snps.empty()) return;
+    const std::size_t D = disease_snps.size();
     const std::size_t words = (D + 63) / 64;
     const std::size_t R = static_cast<std::size_t>(panel_data.n_haplotypes) +
                           2 * static_cast<std::size_t>(params.ncontrols);
-    const std::size_t K = R + 2 * static_cast<std::size_t>(params.ncases);
+    const std::size_t K = case_candidates();
 
     // The finest grouping: loci part only where some switch between them can
     // happen, across a SNP of a positive genetic distance from the one before.
@@ -128,7 +137,7 @@ void Vorlanerator::prepare_case_model(std::size_t memory_left) {
     std::size_t group = 1;
     for (std::size_t m = 1; m < D; ++m) {
         bool can_part = false;
-        for (int j = dl_indices[m - 1].snp_index + 1; j <= dl_indices[m].snp_index; ++j)
+        for (int j = disease_snps[m - 1] + 1; j <= disease_snps[m]; ++j)
             can_part = can_part || genetic_gaps_[static_cast<std::size_t>(j)] > 0.0;
         if (can_part) {
             finest.push_back(group);
@@ -146,13 +155,21 @@ void Vorlanerator::prepare_case_model(std::size_t memory_left) {
         for (std::size_t loci = 1; loci <= n; ++loci)
             most[n] = std::max(most[n], saturating_add(most[n - loci], vectors_at_most(loci, R)));
 
+    // The tables hold the worst grouping's two lists within half of the case
+    // model's memory, its control tables within an eighth and the loci's
+    // part of a run within a quarter.
     const std::size_t lists = saturating_mul(2, list_bytes(list, static_cast<int>(D)));
     const std::size_t tables = saturating_mul(saturating_mul(2, most[D]), words * sizeof(Word) + sizeof(double));
-    const std::size_t columns = saturating_mul(D, ((K + 63) / 64) * sizeof(Word));
-    const std::size_t run = saturating_add(columns, run_bytes_at_most(D, K));
-    if (lists > case_distribution_cache.limit() || tables > control_frequency_cache.limit() ||
-        run > disease_runs_.limit())
-        refuse_tables(D, saturating_add(saturating_add(lists, tables), run), case_model_limit_);
+    needs.tables =
+        std::max({saturating_mul(2, lists), saturating_mul(8, tables), saturating_mul(4, run_loci_bytes(D, K))});
+    // The individuals: every candidate's alleles at the loci, and the codes
+    // of one run of them at a time, the most that one case pins.
+    needs.runs_least = run_candidate_bytes(D, K);
+    needs.individuals = saturating_add(saturating_mul(D, ((K + 63) / 64) * sizeof(Word)), needs.runs_least);
+    // The codes of every run the loci can form: the more individuals, the
+    // longer the segments, and the more ways spread loci share them; a run
+    // dropped is made again at the cost of a pass over every candidate.
+    needs.runs_wanted = saturating_mul(D * (D + 1) / 2 - 1, saturating_mul(K, sizeof(AlleleCodes::Code)));
 }
 
 void Vorlanerator::calculate_control_hap_freq(const std::vector<int>& snp_list,
@@ -206,7 +223,12 @@ void Vorlanerator::extend_disease_columns(int candidates) {
 AlleleCodes& Vorlanerator::disease_run(int first, int loci) {
     const std::pair<int, int> key{first, loci};
     AlleleCodes* run = disease_runs_.find(key);
-    if (run == nullptr) run = &disease_runs_.insert(key, AlleleCodes(loci), 0);
+    if (run == nullptr) {
+        // Room is made for the run at its largest before it grows.
+        const std::size_t K = case_candidates();
+        run = &disease_runs_.insert(key, AlleleCodes(loci), run_bytes_at_most(static_cast<std::size_t>(loci), K));
+        run->reserve(K);
+    }
     disease_runs_.pin(key);
     std::vector<Word>& packed = packed_alleles_;
     for (int q = static_cast<int>(run->size()); q < disease_candidates_; ++q) {
@@ -233,6 +255,8 @@ const ControlTable& Vorlanerator::control_table_of(int first, int loci) {
                                    2 * static_cast<std::size_t>(params.ncontrols);
     ControlTable table =
         control_table(disease_run(first, loci), haplotypes, 1 / (2.0 * params.ncontrols + panel_data.n_haplotypes));
+    // The table holds what it needs of the run: one run at a time is pinned.
+    disease_runs_.unpin({first, loci});
     const std::size_t bytes = table.bytes();
     ControlTable& stored = control_frequency_cache.insert(snp_list, std::move(table), bytes);
     control_frequency_cache.pin(snp_list);
@@ -245,10 +269,12 @@ PairDistribution Vorlanerator::make_case_distribution(const std::vector<std::vec
     for (int s = 0; s < 2; ++s)
         for (const std::vector<int>& group : groups[s])
             tables[s].push_back(&control_table_of(group.front(), static_cast<int>(group.size())));
-    const std::size_t lists = saturating_add(list_bytes(list_entries(tables[0]), static_cast<int>(D)),
-                                             list_bytes(list_entries(tables[1]), static_cast<int>(D)));
-    if (list_entries(tables[0]) == 0 || list_entries(tables[1]) == 0 || lists > case_distribution_cache.limit())
-        refuse_tables(D, lists, case_model_limit_);
+    const std::size_t entries[2] = {list_entries(tables[0]), list_entries(tables[1])};
+    const std::size_t lists =
+        entries[0] == 0 || entries[1] == 0
+            ? std::numeric_limits<std::size_t>::max()
+            : saturating_add(list_bytes(entries[0], static_cast<int>(D)), list_bytes(entries[1], static_cast<int>(D)));
+    if (lists > case_distribution_cache.limit()) refuse_distribution(D, lists, case_distribution_cache.limit());
 
     PairDistribution::Risks risks;
     for (const DiseaseSnp& disease : dl_indices)
@@ -341,9 +367,10 @@ void Vorlanerator::simulate_disease_alleles(std::vector<std::vector<int>>& copyi
         for (const std::vector<int>& group : groups_[s]) {
             const int first = group.front();
             const int loci = static_cast<int>(group.size());
-            const std::size_t room =
-                saturating_add(disease_runs_.pinned_bytes(), saturating_mul(static_cast<std::size_t>(shared), 8));
-            if (disease_runs_.count({first, loci}) == 0 && room > disease_runs_.limit() && index > settled) {
+            if (index > settled && disease_runs_.count({first, loci}) == 0 &&
+                saturating_add(disease_runs_.pinned_bytes(),
+                               run_bytes_at_most(static_cast<std::size_t>(loci), case_candidates())) >
+                    disease_runs_.limit()) {
                 disease_chooser_.choose(disease_segments_.data() + settled, index - settled, shared);
                 disease_runs_.unpin_all();
                 settled = index;

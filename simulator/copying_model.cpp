@@ -243,6 +243,12 @@ void Vorlanerator::simulate_all_alleles() {
     disease_columns_.clear();
     disease_candidates_ = 0;
     disease_runs_.clear();
+    // Each column reserved for every candidate: grown case by case, it could
+    // hold up to twice its bits.
+    if (params.ncases > 0) {
+        disease_columns_.resize(dl_indices.size());
+        for (std::vector<AlleleCodes::Word>& column : disease_columns_) column.reserve((case_candidates() + 63) / 64);
+    }
 
     copying_states_.assign(2, std::vector<int>(static_cast<std::size_t>(S), -1));
 

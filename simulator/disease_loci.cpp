@@ -6,15 +6,39 @@
 #include "simulator/summary_file.h"
 #include "simulator/vorlanerator.h"
 
+namespace {
+
+// The SNP index of every panel SNP by its position.
+std::map<double, int> snp_indices_by_position(const vorlan2::snps_map& snps) {
+    std::map<double, int> snp_index_at;
+    int index = 0;
+    for (const auto& [position, panel_snp] : snps) snp_index_at.emplace(position, index++);
+    return snp_index_at;
+}
+
+// A locus is used where the panel has a SNP that is not fixed.
+bool fixed(double frequency) { return frequency == 0.0 || frequency == 1.0; }
+
+}  // namespace
+
+std::vector<int> Vorlanerator::usable_disease_snps() const {
+    const std::map<double, int> snp_index_at = snp_indices_by_position(panel_data.snps_data);
+    std::vector<int> snp_indices;
+    for (const auto& [position, locus] : params.dl) {
+        const auto found = snp_index_at.find(position);
+        if (found == snp_index_at.end() || fixed(panel_data.snps_data.at(static_cast<int>(position)).frequency))
+            continue;
+        snp_indices.push_back(found->second);
+    }
+    return snp_indices;
+}
+
 void Vorlanerator::process_dl() {
     std::ostringstream buffer;
     buffer << "\nProcessing disease loci ... ";
     update_summary_file(params, buffer, std::ios::app);
 
-    std::map<double, int> snp_index_at;
-    int index = 0;
-    for (const auto& [position, panel_snp] : panel_data.snps_data) snp_index_at.emplace(position, index++);
-
+    const std::map<double, int> snp_index_at = snp_indices_by_position(panel_data.snps_data);
     for (auto locus = params.dl.begin(); locus != params.dl.end();) {
         const double position = locus->first;
         const auto found = snp_index_at.find(position);
@@ -26,7 +50,7 @@ void Vorlanerator::process_dl() {
             continue;
         }
         const double frequency = panel_data.snps_data.at(static_cast<int>(position)).frequency;
-        if (frequency == 0.0 || frequency == 1.0) {
+        if (fixed(frequency)) {
             buffer << "\nsnp at position " << position << " has frequency " << frequency
                    << ", so it has been removed from the set of disease loci.\n";
             locus = params.dl.erase(locus);

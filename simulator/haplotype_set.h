@@ -69,6 +69,8 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
     const Word* row_words(std::size_t h) const { return words_.data() + h * words_per_row_; }
+    // Heap bytes held.
+    std::size_t bytes() const { return words_.capacity() * sizeof(Word); }
 
     // The tested SNPs' columns as a small 16-bit haplotype set.
     std::vector<std::vector<std::uint16_t>> columns(const std::vector<int>& snp_indices) const;

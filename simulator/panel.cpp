@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -13,7 +14,10 @@
 #include "simulator/genetic_map.h"
 #include "simulator/line_reader.h"
 #include "simulator/number_parsing.h"
+#include "simulator/saturating.h"
+#include "simulator/size_text.h"
 #include "simulator/summary_file.h"
+#include "simulator/usable_memory.h"
 
 using namespace vorlan2;
 
@@ -132,7 +136,78 @@ double allele_frequency(const std::vector<std::uint8_t>& alleles) {
 
 void label(std::ostream& out, const char* text) { out << std::right << std::setw(60) << text; }
 
+// A heap allocation's header in the C library, rounded up.
+constexpr std::size_t allocation_header = 16;
+
+std::size_t text_bytes(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 + allocation_header : 0;
+}
+
+// The panel's memory counted as it is read: the SNPs stored and the packed
+// rows the copying model makes of them once the panel is read. What the run
+// may still take is read again each time they have grown by a step, a
+// sixteenth of it (at least 1 MB): reading the limits costs a few files.
+// Going on needs room for the rows still to be made and two steps more.
+class PanelMemory {
+public:
+    explicit PanelMemory(const std::string& path) : path_(path) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) file_bytes_ = std::filesystem::file_size(path, error);
+        if (error) file_bytes_ = 0;
+    }
+
+    // Counts a SNP of the given haplotypes stored, taking `bytes`, after
+    // `read` bytes of the file and `snps` SNPs stored. Raises badfilename
+    // when the panel could not go on in the memory the run may use.
+    void stored(std::size_t bytes, int haplotypes, std::size_t read, std::size_t snps) {
+        stored_ += bytes;
+        rows_ += (static_cast<std::size_t>(haplotypes) + 7) / 8;
+        if (stored_ + rows_ >= next_check_) check(haplotypes, read, snps);
+    }
+
+private:
+    void check(int haplotypes, std::size_t read, std::size_t snps) {
+        const std::size_t room = usable_memory_bytes();
+        const std::size_t step = std::max(room / 16, std::size_t{1} << 20);
+        next_check_ = saturating_add(stored_ + rows_, step);
+        const std::size_t least = saturating_add(stored_ + rows_, 2 * step);
+        // What the panel holds is room given back, but within the machine's
+        // memory, which it does not lessen.
+        const std::size_t may_use = std::min(saturating_add(room, stored_), machine_memory_bytes());
+        if (least <= may_use) return;
+        // The rest of the file stored as the part read so far was.
+        std::size_t projected = least;
+        if (file_bytes_ > read && read > 0)
+            projected = std::max(
+                projected, static_cast<std::size_t>(static_cast<double>(stored_ + rows_) *
+                                                    static_cast<double>(file_bytes_) / static_cast<double>(read)));
+        const SizeAgainstRoom sizes = size_against_room(projected, may_use);
+        throw badfilename(path_, "the panel does not fit in the memory this run may use: with " + std::to_string(snps) +
+                                     " SNPs of the interval read, of " + std::to_string(haplotypes) +
+                                     " haplotypes each, it would need " + sizes.need + ", more than the " + sizes.room +
+                                     " it may use; use a narrower interval (\"-int\") for fewer SNPs.");
+    }
+
+    std::string path_;
+    std::size_t file_bytes_ = 0;  // 0 when the file is not a regular file
+    std::size_t stored_ = 0;      // the SNPs stored
+    std::size_t rows_ = 0;        // the packed rows to be made of them
+    std::size_t next_check_ = 0;
+};
+
 }  // namespace
+
+std::size_t vorlan2::stored_snp_bytes(const snp& stored) {
+    // A map node holds its links (four words) beside the key and the SNP.
+    return sizeof(snps_map::value_type) + 4 * sizeof(void*) + allocation_header + stored.panel_alleles.capacity() +
+           allocation_header + text_bytes(stored.rs_id) + text_bytes(stored.allele0) + text_bytes(stored.allele1);
+}
+
+std::size_t Data::bytes_held() const {
+    std::size_t bytes = (map_values.capacity() + map_positions.capacity()) * sizeof(double);
+    for (const auto& entry : snps_data) bytes += stored_snp_bytes(entry.second);
+    return bytes;
+}
 
 void Data::read_genetic_map() {
     std::ostringstream buffer;
@@ -190,6 +265,8 @@ void Data::read_haplotype_data() {
     if (!haplotypes.is_open()) throw badfilename(haplotype_path, "can't open haplotype file.");
     LineReader legend(params.legend_file);
     if (!legend.is_open()) throw badfilename(params.legend_file, "can't open legend file.");
+    PanelMemory memory(haplotype_path);
+    std::size_t haplotype_bytes_read = 0;
 
     const GeneticMapInterpolator genetic_map(map_positions, map_values);
     std::string_view haplotype_line, legend_line;
@@ -206,6 +283,7 @@ void Data::read_haplotype_data() {
         have_legend = legend.next(legend_line);
         if (!have_haplotype || !have_legend) break;
         ++count;
+        haplotype_bytes_read += haplotype_line.size() + 1;
 
         const auto fields = parse_legend_line(legend_line);
         if (!fields)
@@ -237,6 +315,7 @@ void Data::read_haplotype_data() {
         stored.allele0 = fields->allele0;
         stored.allele1 = fields->allele1;
         stored.frequency = allele_frequency(stored.panel_alleles);
+        memory.stored(stored_snp_bytes(stored), n_haplotypes, haplotype_bytes_read, snps_data.size());
     }
     const bool more_haplotype_lines = have_haplotype && !have_legend;
     const bool more_legend_lines = have_legend && !have_haplotype;

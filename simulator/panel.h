@@ -2,6 +2,7 @@
 // in the requested interval.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +23,10 @@ namespace vorlan2 {
 
 // SNPs keyed by base-pair position; a SNP's rank is its SNP index.
 using snps_map = std::map<int, snp>;
+
+// The memory a stored SNP takes: its node in snps_map, its alleles and its
+// texts, each with the C library's header of an allocation.
+std::size_t stored_snp_bytes(const snp& stored);
 
 }  // namespace vorlan2
 
@@ -45,8 +50,13 @@ public:
     // among the line ends), when a legend or haplotype line is malformed or
     // has another number of alleles than the first (with its line number),
     // when the legend's first line is a SNP line and the haplotype file has a
-    // line for it, or when no SNP lies in the interval.
+    // line for it, when no SNP lies in the interval, or, naming the SNPs
+    // stored, the memory the panel would need and the room, when the SNPs
+    // and the packed rows to be made of them would not leave room to go on
+    // in the memory the run may use (read again as they grow).
     void read_haplotype_data();
+    // The memory held: the stored SNPs and the map.
+    std::size_t bytes_held() const;
 
     VorlanParameters params;
     std::vector<double> map_values;     // 4 * Ne * cM / 100, one per map line

@@ -60,7 +60,9 @@ std::size_t room_in(const CgroupDirectory& directory) {
     return less_held(*limit, *usage > reclaimable ? *usage - reclaimable : 0);
 }
 
-std::size_t physical_memory() {
+}  // namespace
+
+std::size_t machine_memory_bytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
     std::size_t bytes = 0;
@@ -69,6 +71,8 @@ std::size_t physical_memory() {
         return unlimited;
     return bytes;
 }
+
+namespace {
 
 // RLIMIT_AS less what is mapped, RLIMIT_DATA less the data segment; a usage
 // that cannot be read leaves the limit whole.
@@ -99,7 +103,7 @@ std::size_t cgroup_memory_room(const std::string& mountinfo, const std::string& 
 std::size_t usable_memory_bytes() {
     const std::size_t cgroup =
         cgroup_memory_room(read_small_file("/proc/self/mountinfo"), read_small_file("/proc/self/cgroup"));
-    return std::min({physical_memory(), cgroup, process_limit_room()});
+    return std::min({machine_memory_bytes(), cgroup, process_limit_room()});
 }
 
 bool fits_in_usable_memory(std::size_t bytes) { return bytes <= usable_memory_bytes(); }

@@ -17,6 +17,10 @@ namespace vorlan2 {
 // is absent or cannot be read does not count; SIZE_MAX when none can be read.
 std::size_t usable_memory_bytes();
 
+// The machine's physical memory (SIZE_MAX when it cannot be read): unlike
+// the other limits, what the process holds does not lessen it.
+std::size_t machine_memory_bytes();
+
 // Whether `bytes` fit in usable_memory_bytes().
 bool fits_in_usable_memory(std::size_t bytes);
 

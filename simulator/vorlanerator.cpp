@@ -17,6 +17,7 @@
 #include "common/parallel_gzip.h"
 #include "random/mt.h"
 #include "random/random.h"
+#include "simulator/saturating.h"
 #include "simulator/snp_lines.h"
 #include "simulator/summary_file.h"
 #include "simulator/tag_file.h"
@@ -51,38 +52,16 @@ double run_seed(const VorlanParameters& params) {
     return static_cast<double>(rand()) / 2147483647.0;
 }
 
-std::size_t saturating_product(std::size_t a, std::size_t b) {
-    std::size_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? SIZE_MAX : product;
-}
-
 // What writing the files holds besides the Haplotype set: the text in flight
 // and, compressed, its blocks and members. A small run's longest file (a
 // genotype file: six characters per individual and a SNP's fields per line)
 // bounds it first, the writers' own bound then.
 std::size_t writing_memory(const VorlanParameters& params, std::size_t snps) {
     const auto individuals = static_cast<std::size_t>(std::max(params.ncontrols, params.ncases));
-    const std::size_t text = saturating_product(snps, 6 * individuals + 64);
+    const std::size_t text = saturating_mul(snps, 6 * individuals + 64);
     const bool compressed = is_gzip_name(params.output_file);
     const std::size_t bound = SnpLineLimits{}.most_memory() + (compressed ? ParallelGzipWriter::most_memory() : 0);
-    return std::min(bound, saturating_product(text, compressed ? 2 : 1));
-}
-
-// Refuses, before any of it is built, a Haplotype set that could not be held
-// with the files' writing in the memory the process may use: the run would
-// otherwise be killed after the whole simulation. Returns the memory left.
-std::size_t check_haplotype_set_fits(const VorlanParameters& params, std::size_t snps) {
-    const auto haplotypes = static_cast<std::size_t>(params.simulated_haplotype_count());
-    const std::size_t bytes = haplotypes * ((snps + 63) / 64) * sizeof(HaplotypeSet::Word);
-    const std::size_t writing = writing_memory(params, snps);
-    const std::size_t usable = usable_memory_bytes();
-    if (bytes <= usable && writing <= usable - bytes) return usable - bytes - writing;
-    const std::size_t room = usable > writing ? usable - writing : 0;
-    std::ostringstream reason;
-    reason << "the " << haplotypes << " simulated haplotypes of " << snps << " SNPs would take " << bytes / (1 << 20)
-           << " MB, more than the " << room / (1 << 20) << " MB of memory this run may use for them; simulate "
-           << "fewer individuals or a shorter interval.\n";
-    throw GenericErrorException{"Error encountered, program terminated: ", reason.str()};
+    return std::min(bound, saturating_mul(text, compressed ? 2 : 1));
 }
 
 }  // namespace
@@ -102,8 +81,33 @@ Vorlanerator::Vorlanerator(const VorlanParameters& parameters, const Data& data)
 
 void Vorlanerator::read_tag_snps() { tag_snps = tag_snp_indices(params.tag_file, panel_data.snps_data); }
 
+MemoryNeeds Vorlanerator::memory_needs() const {
+    MemoryNeeds needs;
+    const std::size_t snps = panel_data.snps_data.size();
+    const auto haplotypes = static_cast<std::size_t>(params.simulated_haplotype_count());
+    const auto panel_haplotypes = static_cast<std::size_t>(std::max(panel_data.n_haplotypes, 0));
+    needs.panel = panel_data.bytes_held() + panel_rows_.bytes() + genetic_gaps_.capacity() * sizeof(double) +
+                  (tag_snps ? tag_snps->capacity() * sizeof(int) : 0);
+    // The rows, a phenotype per individual, and per SNP the working state
+    // of a strand: its copying states, its packed alleles, a floor per SNP.
+    needs.haplotypes = saturating_add(saturating_mul(haplotypes, ((snps + 63) / 64) * sizeof(HaplotypeSet::Word)),
+                                      haplotypes / 2 * sizeof(int) + snps * (2 * sizeof(int) + sizeof(std::uint32_t)));
+    add_case_model_needs(usable_disease_snps(), needs);
+    needs.tables_most = case_model_most_;
+    needs.writers = writing_memory(params, snps);
+    needs.panel_haplotypes = static_cast<long long>(panel_haplotypes);
+    needs.snps = static_cast<long long>(snps);
+    needs.simulated_haplotypes = static_cast<long long>(haplotypes);
+    needs.candidates = static_cast<long long>(panel_haplotypes + haplotypes);
+    needs.usable = usable_memory_bytes();
+    needs.machine = machine_memory_bytes();
+    return needs;
+}
+
 void Vorlanerator::simulate_haplotypes() {
-    const std::size_t memory_left = check_haplotype_set_fits(params, panel_data.snps_data.size());
+    // Refused before the seed is drawn: the run would otherwise be killed
+    // after its simulation, or part-way through it.
+    const MemoryPlan plan = plan_memory(memory_needs());
     std::ostringstream buffer;
     num_simulated_haps = 0;
     const double seed = run_seed(params);
@@ -120,7 +124,7 @@ void Vorlanerator::simulate_haplotypes() {
                                     "the reference panel holds no haplotypes, so there is nothing to copy.\n"};
     if (params.theta < 0.0) set_theta();
     process_dl();
-    prepare_case_model(memory_left);
+    share_case_model_memory(plan.tables, plan.runs);
     simulate_all_alleles();
     output_haplotypes();
 }

@@ -16,6 +16,7 @@
 #include "simulator/control_table.h"
 #include "simulator/disease_choice.h"
 #include "simulator/haplotype_set.h"
+#include "simulator/memory_plan.h"
 #include "simulator/pair_distribution.h"
 #include "simulator/panel.h"
 #include "simulator/parameters.h"
@@ -38,9 +39,10 @@ public:
     // (process_dl), simulates every individual (simulate_all_alleles) and
     // writes the output files (output_haplotypes). Fills the results and
     // dl_indices; changes params (theta, the unusable loci erased). Raises
-    // GenericErrorException, before the generator is seeded, when the
-    // Haplotype set could never fit in physical memory, and after it for a
-    // panel without haplotypes or from the case model; badfilename from an
+    // GenericErrorException, before the generator is seeded, when the run's
+    // memory plan (memory_needs, plan_memory) finds a part that does not fit
+    // in the memory the run may use, and after it for a panel without
+    // haplotypes or from the case model; badfilename from an
     // output file or the summary file; ends the process with status 1 when no
     // disease locus is usable. Random::RNG is the placeholder again when it
     // returns or raises.
@@ -126,11 +128,17 @@ public:
     vorlan2::BoundedCache<std::string, vorlan2::PairDistribution> case_distribution_cache;   // by grouping text
     vorlan2::BoundedCache<std::vector<int>, vorlan2::ControlTable> control_frequency_cache;  // by SNP list
 
-    // Sets the most that the case model may hold, in bytes (256 MB unless
-    // set): half for the case distributions, a quarter for the allele codes
-    // of runs of loci, an eighth for the control tables. A run gives it less
-    // when less of the memory the process may use is left.
+    // Sets the most that the case model's tables may hold, in bytes (256 MB
+    // unless set): half for the case distributions, a quarter for the allele
+    // codes of runs of loci, an eighth for the control tables. A run gives
+    // them less when less of the memory the process may use is left, and the
+    // runs more where their codes for the individuals outgrow their share.
     void limit_case_model(std::size_t bytes);
+    // The parts of the run's memory plan: the panel held (its SNPs, the map,
+    // the packed rows), the Haplotype set, the case model's data for the
+    // individuals and its tables for the usable disease loci, the writers,
+    // and the memory the run may use now.
+    vorlan2::MemoryNeeds memory_needs() const;
 
 private:
     // The panel as packed rows and the disease SNPs as columns for the hot
@@ -153,20 +161,27 @@ private:
     void fill_alleles_from_mt(int s, double mu, std::uint32_t flips_below, const std::vector<int>* preset_alleles);
     // Packed row of candidate q (a panel haplotype, then the simulated ones).
     const vorlan2::HaplotypeSet::Word* candidate_row(int q) const;
-    // Gives the case model what limit_case_model set, or memory_left when
-    // that is less, and refuses, before the work, disease loci whose worst
-    // grouping it could not hold: raises GenericErrorException naming the
-    // loci, the memory they would need and the memory the model may hold.
-    void prepare_case_model(std::size_t memory_left);
-    // Shares `bytes` among the case model's caches.
-    void share_case_model_memory(std::size_t bytes);
+    // The SNP indices, ascending, of the disease loci that process_dl keeps.
+    std::vector<int> usable_disease_snps() const;
+    // Fills the case model's parts of the memory plan for disease loci on
+    // these SNP indices (ascending): its data for the individuals, the
+    // least and the most for runs of loci, and the least its tables must be
+    // given for the worst grouping of the loci.
+    void add_case_model_needs(const std::vector<int>& disease_snps, vorlan2::MemoryNeeds& needs) const;
+    // Shares `tables` among the case model's caches; runs of loci may take
+    // `runs` where that is more than their share.
+    void share_case_model_memory(std::size_t tables, std::size_t runs);
+    // The candidates the case model's runs are made for: the panel and every
+    // simulated haplotype of the run.
+    std::size_t case_candidates() const;
     // Extends the disease loci's allele columns to the first `candidates` candidates.
     void extend_disease_columns(int candidates);
     // The codes of the run of `loci` loci from locus `first` over every
     // candidate in the columns, pinned until the case's choices are made.
     vorlan2::AlleleCodes& disease_run(int first, int loci);
     // The control frequency table of the run of `loci` loci from locus
-    // `first`, pinned until the case distribution is made.
+    // `first`, pinned until the case distribution is made; the run's codes
+    // it is made from are not kept pinned.
     const vorlan2::ControlTable& control_table_of(int first, int loci);
     // A segment's SNP indices, [first, end).
     using Span = std::pair<int, int>;
@@ -189,8 +204,7 @@ private:
     int switch_floors_K_ = 0;                   // the candidate count the floors hold from (0: none made)
     vorlan2::HaplotypeSet panel_rows_;          // panel haplotype q as row q
     static constexpr std::size_t most_case_model_bytes = std::size_t{256} << 20;  // whatever the memory
-    std::size_t case_model_most_ = 0;                                       // bytes the case model may hold at the most
-    std::size_t case_model_limit_ = 0;                                      // bytes it may hold in this run
+    std::size_t case_model_most_ = 0;  // bytes the case model's tables may hold at the most
     std::vector<std::vector<vorlan2::AlleleCodes::Word>> disease_columns_;  // per disease locus, a bit per candidate
     int disease_candidates_ = 0;                                            // candidates in the columns
     vorlan2::BoundedCache<std::pair<int, int>, vorlan2::AlleleCodes> disease_runs_;  // by first locus and loci

@@ -1,17 +1,20 @@
 // The whole program within the memory a batch job may use: under a cgroup
-// memory limit or an address-space limit, a run that cannot fit and a line
-// without end are refused with a message naming the memory, never killed; a
-// run that fits gives the bytes it gives without a limit, and more memory
-// never makes a compressed run fail.
+// memory limit or an address-space limit, a run that cannot fit, a panel that
+// cannot and a line without end are refused with a message naming the
+// memory, never killed; a run that fits gives the bytes it gives without a
+// limit, and more memory never makes a compressed run fail.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,8 +66,9 @@ bool refused_for_memory(const std::string& transcript, const std::string& haplot
     const std::regex message("\nError encountered, program terminated: the " + haplotypes +
                              " simulated haplotypes of 2000 SNPs would take " + megabytes +
                              " MB, more than the [0-9]+ MB of memory this run may use for them; simulate fewer "
-                             "individuals or a shorter interval\\.\n\n\n\nVORLAN took [0-9]+ seconds");
-    return std::regex_search(transcript, message) && ends_with_elapsed_line(transcript);
+                             "individuals or a narrower interval \\(\"-int\"\\)\\.\n\n\n\nVORLAN took [0-9]+ seconds");
+    return std::regex_search(transcript, message) && needs_read_larger_than_rooms(transcript) &&
+           ends_with_elapsed_line(transcript);
 }
 
 struct MemoryLimit {
@@ -107,12 +111,12 @@ protected:
 
 TEST_P(UnderLimit, TooLargeRunIsRefusedBeforeTheWork) {
     const TempDir dir;
-    // 1,200,000 individuals on the example panel: 585 MB of haplotypes.
+    // 1,200,000 individuals on the example panel: 591 MB of haplotypes with their phenotypes.
     const ProgramRun run = this->run(example_words(600000, "run"), dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(refused_for_memory(run.out, "2400000", "585")) << tail(run.out);
+    EXPECT_TRUE(refused_for_memory(run.out, "2400000", "591")) << tail(run.out);
     EXPECT_EQ(run.out.find("Simulating haplotypes"), std::string::npos);
-    EXPECT_TRUE(refused_for_memory(read_file(dir.file("run.summary")), "2400000", "585"));
+    EXPECT_TRUE(refused_for_memory(read_file(dir.file("run.summary")), "2400000", "591"));
 }
 
 TEST_P(UnderLimit, LineWithoutEndIsRefusedForEveryInput) {
@@ -161,6 +165,101 @@ INSTANTIATE_TEST_SUITE_P(Limits, UnderLimit,
                                            MemoryLimit{"AddressSpace512MB", false, 512 * MB}),
                          [](const ::testing::TestParamInfo<MemoryLimit>& info) { return info.param.name; });
 
+// A panel of 2,000 haplotypes x 30,000 SNPs (a 120 MB haplotype file, about
+// 71 MB held) written once for the suite, and runs of 10 + 10 individuals on
+// it under limits it cannot fit in.
+class PanelBeyondLimit : public ::testing::TestWithParam<MemoryLimit> {
+protected:
+    static void SetUpTestSuite() {
+        panel_ = new TempDir;
+        constexpr int haplotypes = 2000, snps = 30000;
+        std::string line(2 * haplotypes, ' ');
+        line.back() = '\n';
+        std::string legend = "rs pos a0 a1\n";
+        {
+            std::ofstream haps(panel_->file("panel.haps"), std::ios::binary);
+            std::uint32_t state = 7;
+            for (int j = 0; j < snps; ++j) {
+                // Allele 1 with a frequency of 1/8 to 7/8.
+                const std::uint32_t below = 1 + j % 7;
+                for (int q = 0; q < haplotypes; ++q) {
+                    state = state * 1664525u + 1013904223u;
+                    line[2 * q] = (state >> 29) < below ? '1' : '0';
+                }
+                haps << line;
+                legend += "rs" + std::to_string(j) + " " + std::to_string(position(j)) + " A G\n";
+            }
+        }
+        write_file(panel_->file("panel.legend"), legend);
+        write_file(panel_->file("panel.map"),
+                   "position rate cM\n1000000 1 0\n" + std::to_string(position(snps)) + " 1 15\n");
+    }
+    static void TearDownTestSuite() {
+        delete panel_;
+        panel_ = nullptr;
+    }
+    static int position(int snp) { return 1000000 + 500 * snp; }
+
+    void SetUp() override {
+        if (GetParam().cgroup) {
+            cgroup_.emplace(GetParam().bytes);
+            if (!cgroup_->unavailable().empty()) GTEST_SKIP() << cgroup_->unavailable();
+        } else {
+#if defined(__SANITIZE_ADDRESS__)
+            GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+        }
+    }
+
+    static TempDir* panel_;
+    std::optional<MemoryCgroup> cgroup_;
+};
+
+TempDir* PanelBeyondLimit::panel_ = nullptr;
+
+TEST_P(PanelBeyondLimit, IsRefusedNamingThePanelAndInterval) {
+    const TempDir dir;
+    const std::string haps = panel_->file("panel.haps");
+    const std::vector<std::string> words = {"-h",  haps,
+                                            "-l",  panel_->file("panel.legend"),
+                                            "-m",  panel_->file("panel.map"),
+                                            "-o",  "out/sim",
+                                            "-n",  "10",
+                                            "10",  "-nrs",
+                                            "-dl", std::to_string(position(100)),
+                                            "1",   "1.5",
+                                            "2.25"};
+    fs::create_directory(dir.path() / "out");
+    const MemoryLimit limit = GetParam();
+    const MemoryCgroup* cgroup = cgroup_ ? &*cgroup_ : nullptr;
+    const ProgramRun run = run_vorlan2_program(words, dir.path(), [limit, cgroup] {
+        if (cgroup != nullptr)
+            cgroup->join();
+        else
+            limit_address_space(limit.bytes);
+    });
+    EXPECT_EQ(run.status, 1) << tail(run.out);
+    // Refused as it is read, or by the plan once it is held.
+    const std::regex refused(
+        "\n(Reading haplotype and legend files: [^\n]* \\.\\.\\. Error reading file " + haps +
+        ": the panel does not fit in the memory this run may use: with [0-9]+ SNPs of the interval read, of 2000 "
+        "haplotypes each, it would need [0-9.]+ MB, more than the [0-9.]+ MB it may use; use a narrower interval "
+        "\\(\"-int\"\\) for fewer SNPs\\.|Error encountered, program terminated: the reference panel \\(2000 "
+        "haplotypes, 30000 SNPs in the interval\\) holds [^\n]* would need [0-9.]+ [kM]B, more than the [0-9.]+ [kM]B "
+        "left; use a narrower interval \\(\"-int\"\\) for fewer SNPs\\.)\n\n\n");
+    EXPECT_TRUE(std::regex_search(run.out, refused)) << tail(run.out);
+    EXPECT_TRUE(needs_read_larger_than_rooms(run.out)) << tail(run.out);
+    EXPECT_TRUE(ends_with_elapsed_line(run.out)) << tail(run.out);
+    EXPECT_EQ(file_names_in(dir.path() / "out"), (std::set<std::string>{"sim.summary"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PanelBeyondLimit,
+                         ::testing::Values(MemoryLimit{"Cgroup48MB", true, 48 * MB},
+                                           MemoryLimit{"Cgroup64MB", true, 64 * MB},
+                                           MemoryLimit{"AddressSpace64MB", false, 64 * MB},
+                                           MemoryLimit{"AddressSpace80MB", false, 80 * MB}),
+                         [](const ::testing::TestParamInfo<MemoryLimit>& info) { return info.param.name; });
+
 TEST(MemoryLimits, LineWithoutEndWithoutLimitEndsBeforeAQuarterOfTheMachine) {
     const TempDir dir;
     const EndlessLine endless;
@@ -190,8 +289,8 @@ TEST(MemoryLimits, CompressedRunFinishesInAnyAddressSpaceAboveTheLeastItNeeds) {
     ASSERT_EQ(free_run.status, 0) << tail(free_run.out);
     const std::regex memory_message(
         "\n(Error: not enough memory to complete the run\\.|Error reading file [^\n]*: can't write file \\(Cannot "
-        "allocate memory\\)\\.|Error encountered, program terminated: [^\n]* MB of memory this run may use [^\n]*)"
-        "\n\n\nVORLAN took");
+        "allocate memory\\)\\.|Error encountered, program terminated: [^\n]*, more than the [^\n]* of memory "
+        "[^\n]*)\n\n\nVORLAN took");
     std::optional<std::size_t> least;
     for (std::size_t megabytes = 64; megabytes <= 320; megabytes += 32) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");

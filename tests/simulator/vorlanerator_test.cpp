@@ -220,8 +220,8 @@ TEST(SimulateHaplotypes, HaplotypeSetBeyondAnyMemoryIsRefusedBeforeAnyWork) {
         EXPECT_TRUE(std::regex_match(
             e.first + e.second,
             std::regex("Error encountered, program terminated: the 2147483646 simulated haplotypes of 70000 SNPs "
-                       "would take 17924095 MB, more than the [0-9]+ MB of memory this run may use for them; "
-                       "simulate fewer individuals or a shorter interval.\n")))
+                       "would take 17\\.1 TB, more than the [0-9.]+ TB of memory this run may use for them; "
+                       "simulate fewer individuals or a narrower interval \\(\"-int\"\\)\\.\n")))
             << e.second;
     }
     EXPECT_FALSE(fs::exists(dir.file("sim.summary")));  // not even the seed was drawn

@@ -71,6 +71,18 @@ bool ends_with_error(const std::string& text, const std::string& message) {
            before.compare(before.size() - expected.size(), expected.size(), expected) == 0;
 }
 
+bool needs_read_larger_than_rooms(const std::string& text) {
+    // A number after a blank: not the 64 of "more than 2^64 bytes".
+    static const std::regex sizes(" ([0-9.]+) ([a-zA-Z]+), more than the ([0-9.]+) ([a-zA-Z]+)");
+    int found = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), sizes); it != std::sregex_iterator(); ++it) {
+        const std::smatch& match = *it;
+        if (match[2] != match[4] || !(std::stod(match[1]) > std::stod(match[3]))) return false;
+        ++found;
+    }
+    return found > 0;
+}
+
 bool lines_match(const std::string& text, const std::regex& pattern, int count) {
     std::istringstream lines(text);
     std::string line;

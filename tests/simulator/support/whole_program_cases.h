@@ -115,6 +115,9 @@ void check_case(const Case& c);
 // The text ends with the message, a blank line and the elapsed-time line.
 bool ends_with_error(const std::string& text, const std::string& message);
 bool ends_with_elapsed_line(const std::string& text);
+// The text says a memory need and a room, "NEED UNIT, more than the ROOM
+// UNIT", once at least, and each need it says is in the room's unit and larger.
+bool needs_read_larger_than_rooms(const std::string& text);
 // The text is `count` lines, each matching the pattern.
 bool lines_match(const std::string& text, const std::regex& pattern, int count);
 // The last characters of a long transcript, for failure messages.
