@@ -77,7 +77,8 @@ struct MemoryLimit {
     std::size_t bytes;
 };
 
-class UnderLimit : public ::testing::TestWithParam<MemoryLimit> {
+// Runs of the program under one memory limit: a cgroup's, or RLIMIT_AS.
+class LimitedRun : public ::testing::TestWithParam<MemoryLimit> {
 protected:
     void SetUp() override {
         if (GetParam().cgroup) {
@@ -108,6 +109,8 @@ protected:
 
     std::optional<MemoryCgroup> cgroup_;
 };
+
+class UnderLimit : public LimitedRun {};
 
 TEST_P(UnderLimit, TooLargeRunIsRefusedBeforeTheWork) {
     const TempDir dir;
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, UnderLimit,
 // A panel of 2,000 haplotypes x 30,000 SNPs (a 120 MB haplotype file, about
 // 71 MB held) written once for the suite, and runs of 10 + 10 individuals on
 // it under limits it cannot fit in.
-class PanelBeyondLimit : public ::testing::TestWithParam<MemoryLimit> {
+class PanelBeyondLimit : public LimitedRun {
 protected:
     static void SetUpTestSuite() {
         panel_ = new TempDir;
@@ -200,19 +203,7 @@ protected:
     }
     static int position(int snp) { return 1000000 + 500 * snp; }
 
-    void SetUp() override {
-        if (GetParam().cgroup) {
-            cgroup_.emplace(GetParam().bytes);
-            if (!cgroup_->unavailable().empty()) GTEST_SKIP() << cgroup_->unavailable();
-        } else {
-#if defined(__SANITIZE_ADDRESS__)
-            GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-        }
-    }
-
     static TempDir* panel_;
-    std::optional<MemoryCgroup> cgroup_;
 };
 
 TempDir* PanelBeyondLimit::panel_ = nullptr;
@@ -230,14 +221,7 @@ TEST_P(PanelBeyondLimit, IsRefusedNamingThePanelAndInterval) {
                                             "1",   "1.5",
                                             "2.25"};
     fs::create_directory(dir.path() / "out");
-    const MemoryLimit limit = GetParam();
-    const MemoryCgroup* cgroup = cgroup_ ? &*cgroup_ : nullptr;
-    const ProgramRun run = run_vorlan2_program(words, dir.path(), [limit, cgroup] {
-        if (cgroup != nullptr)
-            cgroup->join();
-        else
-            limit_address_space(limit.bytes);
-    });
+    const ProgramRun run = this->run(words, dir.path());
     EXPECT_EQ(run.status, 1) << tail(run.out);
     // Refused as it is read, or by the plan once it is held.
     const std::regex refused(
