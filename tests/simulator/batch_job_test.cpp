@@ -113,8 +113,15 @@ TEST(BatchJob, ClosedStandardStreams) {
 
 // A run of the example panel long enough to be caught writing its files, on
 // one CPU so that it is not over before the test looks.
-std::vector<std::string> large_run(const std::string& output) {
-    const fs::path examples = fs::path(VORLAN2_SOURCE_DIR) / "examples";
+const fs::path examples_in_checkout = fs::path(VORLAN2_SOURCE_DIR) / "examples";
+
+// The example panel where a run as another user may read it.
+fs::path examples_for_any_user() {
+    for (const char* name : {"example.haps", "example.legend"}) copy_readable_by_any_user(examples_in_checkout / name);
+    return copy_readable_by_any_user(examples_in_checkout / "example.map").parent_path();
+}
+
+std::vector<std::string> large_run(const std::string& output, const fs::path& examples = examples_in_checkout) {
     return {"-h",      (examples / "example.haps").string(),
             "-l",      (examples / "example.legend").string(),
             "-m",      (examples / "example.map").string(),
@@ -442,6 +449,7 @@ TEST(BatchJob, LockThatCannotBeHadRefusesTheRunBeforeItWritesAnything) {
         const auto before = file_names_in(out);
         const auto summary = read_file((out / "run.summary").string());
         if (c.as_nobody && geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+        if (c.as_nobody) run_program_copy_for_any_user();
         const ProgramRun run = run_vorlan2_program(words_with({"-o", "out/run"}), dir.path(), [&c] {
             if (c.as_nobody && !become_user(65534, 65534, 0)) _exit(126);
         });
@@ -491,6 +499,8 @@ TEST(BatchJob, OutputLockHoldsBetweenTwoUsersOfAGroup) {
                                          fs::perms::others_read | fs::perms::others_exec);
         return dir;
     };
+    run_program_copy_for_any_user();
+    const fs::path examples = examples_for_any_user();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = run_directory();
@@ -503,7 +513,7 @@ TEST(BatchJob, OutputLockHoldsBetweenTwoUsersOfAGroup) {
                                      fs::perms::others_read | fs::perms::others_exec);
         const std::string output = (project / "sim").string();
 
-        const pid_t first = start_stopped_while_writing(large_run(output), first_dir->path(), project, "",
+        const pid_t first = start_stopped_while_writing(large_run(output, examples), first_dir->path(), project, "",
                                                         as_user(first_user, c.first_umask));
         ASSERT_NE(first, 0) << "no run was caught writing";
         struct stat lock = {};
@@ -514,7 +524,7 @@ TEST(BatchJob, OutputLockHoldsBetweenTwoUsersOfAGroup) {
         const auto while_first_runs = files_in(project);
 
         const ProgramRun second =
-            run_vorlan2_program(large_run(output), second_dir->path(), as_user(second_user, c.second_umask));
+            run_vorlan2_program(large_run(output, examples), second_dir->path(), as_user(second_user, c.second_umask));
         EXPECT_EQ(second.status, 1);
         EXPECT_TRUE(ends_with_error(second.out, held_by(output, first))) << tail(second.out);
         EXPECT_EQ(files_in(project), while_first_runs);
@@ -522,7 +532,7 @@ TEST(BatchJob, OutputLockHoldsBetweenTwoUsersOfAGroup) {
         kill(first, SIGKILL);
         finish_vorlan2_program(first, first_dir->path());
         const ProgramRun after =
-            run_vorlan2_program(large_run(output), second_dir->path(), as_user(second_user, c.second_umask));
+            run_vorlan2_program(large_run(output, examples), second_dir->path(), as_user(second_user, c.second_umask));
         EXPECT_EQ(after.status, 0) << tail(after.out);
         EXPECT_EQ(count_of(after.out, "The output " + output + " was locked by process " + std::to_string(first) +
                                           ", which has ended: its lock is taken over, the temporary file it left is "

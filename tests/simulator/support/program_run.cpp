@@ -10,6 +10,12 @@
 
 namespace {
 
+// The program the runs start.
+std::string& program() {
+    static std::string path = VORLAN2_BINARY;
+    return path;
+}
+
 std::filesystem::path out_path(const std::filesystem::path& directory) { return directory / ".program.out"; }
 std::filesystem::path err_path(const std::filesystem::path& directory) { return directory / ".program.err"; }
 
@@ -30,12 +36,12 @@ pid_t start_vorlan2_program(const std::vector<std::string>& words, const std::fi
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
         if (in_child) in_child();
         std::vector<char*> argv;
-        static std::string program = VORLAN2_BINARY;
-        argv.push_back(program.data());
+        std::string path = program();
+        argv.push_back(path.data());
         std::vector<std::string> copies(words);
         for (auto& word : copies) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     return child;
@@ -50,3 +56,18 @@ ProgramRun finish_vorlan2_program(pid_t child, const std::filesystem::path& dire
     std::filesystem::remove(err_path(directory));
     return run;
 }
+
+std::filesystem::path copy_readable_by_any_user(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    static const TempDir shared;
+    fs::permissions(shared.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = shared.path() / file.filename();
+    if (!fs::exists(copy)) {
+        fs::copy_file(file, copy);
+        fs::permissions(copy, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    }
+    return copy;
+}
+
+void run_program_copy_for_any_user() { program() = copy_readable_by_any_user(VORLAN2_BINARY).string(); }

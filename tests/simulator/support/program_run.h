@@ -26,3 +26,12 @@ ProgramRun run_vorlan2_program(const std::vector<std::string>& words, const std:
 pid_t start_vorlan2_program(const std::vector<std::string>& words, const std::filesystem::path& directory,
                             const std::function<void()>& in_child = nullptr);
 ProgramRun finish_vorlan2_program(pid_t child, const std::filesystem::path& directory);
+
+// A copy of the file in a scratch directory that every user may read, kept
+// for the rest of the test process: for runs as another user, where the
+// checkout and the build may lie where only their owner can reach (under
+// /root, say).
+std::filesystem::path copy_readable_by_any_user(const std::filesystem::path& file);
+
+// From now on every run starts a copy of the program that any user may run.
+void run_program_copy_for_any_user();
